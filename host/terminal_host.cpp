@@ -1,0 +1,455 @@
+#include "host/terminal_host.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <ctime>
+
+#include "host/cp437.h"
+#include "host/picture_view.h"
+#include "host/vga_palette.h"
+
+namespace host {
+
+namespace {
+
+// --- what the signal handlers share with the host ---
+int g_wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_pending_signal = 0;
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_continued = 0;
+bool g_have_termios = false;
+termios g_shell_termios;
+char g_restore_sequence[256];
+size_t g_restore_length = 0;
+
+void Wake() {
+  const char byte = 0;
+  if (g_wake_pipe[1] >= 0) (void)!::write(g_wake_pipe[1], &byte, 1);
+}
+
+// Async-signal-safe: the terminal as it was, without asking ncurses.
+void EmergencyRestore() {
+  if (g_restore_length) (void)!::write(STDOUT_FILENO, g_restore_sequence, g_restore_length);
+  if (g_have_termios) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_termios);
+}
+
+void OnEndSignal(int sig) {
+  if (g_pending_signal != 0) {  // asked twice: the program did not get there; end now
+    EmergencyRestore();
+    ::_exit(128 + sig);
+  }
+  g_pending_signal = sig;
+  Wake();
+}
+
+void OnCrash(int sig) {
+  EmergencyRestore();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void OnResize(int) {
+  g_resized = 1;
+  Wake();
+}
+
+void OnContinue(int) {
+  g_continued = 1;
+  g_resized = 1;
+  Wake();
+}
+
+void InstallHandlers() {
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnEndSignal;
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) ::sigaction(sig, &sa, nullptr);
+  sa.sa_handler = OnResize;
+  ::sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = OnContinue;
+  ::sigaction(SIGCONT, &sa, nullptr);
+  sa.sa_handler = OnCrash;
+  sa.sa_flags = SA_RESETHAND;
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) ::sigaction(sig, &sa, nullptr);
+}
+
+void RemoveHandlers() {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH, SIGCONT, SIGSEGV, SIGABRT, SIGBUS,
+                  SIGFPE, SIGILL}) {
+    ::signal(sig, SIG_DFL);
+  }
+}
+
+void AppendCapability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+  const size_t length = std::strlen(value);
+  if (g_restore_length + length >= sizeof g_restore_sequence) return;
+  std::memcpy(g_restore_sequence + g_restore_length, value, length);
+  g_restore_length += length;
+}
+
+// The ANSI colour of each PC colour 0 to 7 (the PC's order is blue-green-red, ANSI's red-green-blue).
+constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int Nearest256(uint32_t rgb) {
+  static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+  int best = 16;
+  long best_distance = -1;
+  auto consider = [&](int index, int cr, int cg, int cb) {
+    const long d = long(cr - r) * (cr - r) + long(cg - g) * (cg - g) + long(cb - b) * (cb - b);
+    if (best_distance < 0 || d < best_distance) {
+      best_distance = d;
+      best = index;
+    }
+  };
+  for (int i = 0; i < 216; ++i) consider(16 + i, kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]);
+  for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+  return best;
+}
+
+// Stand-ins for the CP437 glyphs where the terminal cannot show Unicode.
+chtype AsciiGlyph(uint8_t b) {
+  if (b >= 0x20 && b < 0x7F) return b;
+  switch (b) {
+    case 0xB3: case 0xBA: return ACS_VLINE;
+    case 0xC4: case 0xCD: return ACS_HLINE;
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
+    case 0xBF: case 0xBB: case 0xB7: case 0xB8: return ACS_URCORNER;
+    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return ACS_LLCORNER;
+    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return ACS_LRCORNER;
+    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return ACS_BLOCK;
+    case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
+    case 0xF8: return ACS_DEGREE;
+    case 0x07: case 0xF9: case 0xFA: return '.';
+    case 0x00: case 0xFF: return ' ';
+    default: return '?';
+  }
+}
+
+bool g_utf8 = true;
+
+}  // namespace
+
+int TerminalColour(int pc_colour, int colours) {
+  pc_colour &= 15;
+  if (colours >= 0x1000000) return int(kVgaPalette[pc_colour]);
+  if (colours >= 256) return Nearest256(kVgaPalette[pc_colour]);
+  if (colours >= 16) return kAnsiOf[pc_colour & 7] + (pc_colour >= 8 ? 8 : 0);
+  return kAnsiOf[pc_colour & 7];
+}
+
+TerminalHost::TerminalHost() = default;
+
+std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    error = "tessivar: standard input and output must be a terminal";
+    return nullptr;
+  }
+  std::unique_ptr<TerminalHost> host(new TerminalHost());
+  if (!host->Start(error)) return nullptr;
+  return host;
+}
+
+bool TerminalHost::Start(std::string& error) {
+  timespec mono {}, real {};
+  ::clock_gettime(CLOCK_MONOTONIC, &mono);
+  ::clock_gettime(CLOCK_REALTIME, &real);
+  start_micros_ = uint64_t(mono.tv_sec) * 1000000 + uint64_t(mono.tv_nsec) / 1000;
+  std::tm local {};
+  ::localtime_r(&real.tv_sec, &local);
+  start_time_ = WallTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                         local.tm_min, local.tm_sec, int(real.tv_nsec / 10000000)};
+
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
+  }
+  g_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  if (::pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = "tessivar: cannot make a pipe";
+    return false;
+  }
+  g_have_termios = ::tcgetattr(STDIN_FILENO, &g_shell_termios) == 0;
+  InstallHandlers();  // before ncurses, so that it leaves SIGWINCH to us
+
+  const char* term = std::getenv("TERM");
+  if (newterm(term && *term ? term : "vt100", stdout, stdin) == nullptr) {
+    RemoveHandlers();
+    error = "tessivar: the terminal type \"" + std::string(term ? term : "") + "\" is not known";
+    return false;
+  }
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+    endwin();
+    RemoveHandlers();
+    error = "tessivar: this terminal (TERM=" + std::string(term ? term : "") +
+            ") cannot place text on the screen; use a terminal such as xterm";
+    return false;
+  }
+  AppendCapability("sgr0");
+  AppendCapability("cnorm");
+  AppendCapability("rmcup");
+  active_ = true;
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  SetupColours();
+  picture_ = std::make_unique<PictureView>(colour_mode_);
+  audio_ = std::make_unique<Audio>();
+  too_small_ = LINES < 25 || COLS < 80;
+  erase();
+  refresh();
+  return true;
+}
+
+TerminalHost::~TerminalHost() { Restore(); }
+
+void TerminalHost::Restore() {
+  if (audio_) audio_->Close();
+  if (!active_) return;
+  active_ = false;
+  attrset(A_NORMAL);
+  curs_set(1);
+  endwin();
+  RemoveHandlers();
+}
+
+void TerminalHost::SetupColours() {
+  colour_mode_ = 0;
+  if (!has_colors() || start_color() == ERR) return;
+  int mode = COLORS >= 0x1000000 ? 0x1000000 : COLORS >= 256 ? 256 : COLORS >= 16 ? 16 : 8;
+  if (mode >= 16 && COLOR_PAIRS < 129) mode = 8;
+  if (COLOR_PAIRS < 65) return;
+  colour_mode_ = mode;
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < (mode == 8 ? 8 : 16); ++fg) {
+      const int pair = 1 + bg * (mode == 8 ? 8 : 16) + fg;
+      init_extended_pair(pair, TerminalColour(fg, mode), TerminalColour(bg, mode));
+    }
+  }
+}
+
+int TerminalHost::PairFor(uint8_t attr, bool monochrome, unsigned& flags) const {
+  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  flags = (attr & 0x80) ? A_BLINK : 0;
+  if (monochrome) {
+    // The monochrome display: underline, bright, reverse and invisible, in grey on black.
+    const int masked = attr & 0x77;
+    const bool reverse = masked == 0x70;
+    const bool invisible = masked == 0x00;
+    if ((attr & 0x07) == 0x01 && !reverse) flags |= A_UNDERLINE;
+    if (attr & 0x08) flags |= A_BOLD;
+    fg = invisible ? 0 : reverse ? 0 : 7;
+    bg = reverse ? 7 : 0;
+    if ((attr & 0x08) && !reverse && colour_mode_ >= 16) fg = 15;
+  }
+  if (colour_mode_ == 0) {
+    if (bg != 0) flags |= A_REVERSE;
+    if (fg >= 8) flags |= A_BOLD;
+    return 0;
+  }
+  if (colour_mode_ == 8) {
+    if (fg >= 8) flags |= A_BOLD;  // bright as bold
+    return 1 + bg * 8 + (fg & 7);
+  }
+  return 1 + bg * 16 + fg;
+}
+
+uint64_t TerminalHost::NowMicros() {
+  timespec t {};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return uint64_t(t.tv_sec) * 1000000 + uint64_t(t.tv_nsec) / 1000 - start_micros_;
+}
+
+void TerminalHost::ReadInput() {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(buffer, size_t(n)), NowMicros());
+      if (size_t(n) < sizeof buffer) return;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      g_pending_signal = SIGHUP;  // the terminal has gone
+    }
+    return;
+  }
+}
+
+void TerminalHost::WaitUntil(uint64_t until, WaitReason) {
+  for (;;) {
+    decoder_.Expire(NowMicros());
+    for (uint16_t word : decoder_.Take()) keys_.push_back(word);
+    if (!keys_.empty() || g_pending_signal) return;
+    if (g_resized) HandleResize();
+    const uint64_t now = NowMicros();
+    if (now >= until) return;
+    uint64_t wait = until - now;
+    if (const uint64_t deadline = decoder_.Deadline()) {
+      wait = deadline > now ? std::min(wait, deadline - now) : 0;
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    const timespec timeout{time_t(wait / 1000000), long(wait % 1000000) * 1000};
+    const int ready = ::ppoll(fds, 2, &timeout, nullptr);
+    if (ready <= 0) continue;
+    if (fds[1].revents & POLLIN) {
+      char drain[64];
+      while (::read(g_wake_pipe[0], drain, sizeof drain) > 0) {
+      }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+      ::fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+      ReadInput();
+      ::fcntl(STDIN_FILENO, F_SETFL, flags);
+    }
+  }
+}
+
+void TerminalHost::TakeKeys(std::vector<uint16_t>& keys) {
+  keys.insert(keys.end(), keys_.begin(), keys_.end());
+  keys_.clear();
+}
+
+void TerminalHost::HandleResize() {
+  g_resized = 0;
+  if (g_continued) {  // back from a stop: the terminal may have been left in another mode
+    g_continued = 0;
+    reset_prog_mode();
+  }
+  winsize ws {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    resize_term(ws.ws_row, ws.ws_col);
+  }
+  too_small_ = LINES < 25 || COLS < 80;
+  shown_valid_ = false;
+  showing_picture_ = false;
+  last_cursor_visible_ = -1;
+  clearok(curscr, TRUE);
+  erase();
+}
+
+void TerminalHost::DrawNotice() {
+  erase();
+  attrset(A_NORMAL);
+  curs_set(0);
+  mvaddnstr(0, 0, "Tessivar needs a terminal of 80 x 25.", COLS);
+  mvaddnstr(1, 0, "Please make this window larger.", COLS);
+  refresh();
+}
+
+void TerminalHost::Present(const Frame& frame) {
+  if (!active_) return;
+  if (g_resized) HandleResize();
+  if (too_small_) {
+    if (shown_valid_ || last_cursor_visible_ != -2) DrawNotice();
+    shown_valid_ = false;
+    last_cursor_visible_ = -2;
+    return;
+  }
+  if (frame.graphics) {
+    static uint64_t last_serial = 0;
+    if (!showing_picture_ || frame.graphics_serial != last_serial) {
+      winsize ws {};
+      ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
+      const int cw = ws.ws_col ? ws.ws_xpixel / ws.ws_col : 0;
+      const int ch = ws.ws_row ? ws.ws_ypixel / ws.ws_row : 0;
+      const std::string out = picture_->Render(frame, COLS, LINES, cw, ch);
+      curs_set(0);
+      refresh();
+      (void)!::write(STDOUT_FILENO, out.data(), out.size());
+      showing_picture_ = true;
+      last_serial = frame.graphics_serial;
+    }
+    shown_valid_ = false;
+    last_cursor_visible_ = -1;
+    return;
+  }
+  if (showing_picture_) {  // back to text: ncurses must not trust what it thinks is shown
+    showing_picture_ = false;
+    clearok(curscr, TRUE);
+    shown_valid_ = false;
+  }
+  DrawText(frame);
+}
+
+void TerminalHost::DrawText(const Frame& frame) {
+  bool changed = !shown_valid_;
+  for (int i = 0; i < 2000; ++i) {
+    const uint8_t ch = frame.text[i * 2], attr = frame.text[i * 2 + 1];
+    const uint16_t word = uint16_t(ch | attr << 8);
+    if (shown_valid_ && shown_[size_t(i)] == word) continue;
+    shown_[size_t(i)] = word;
+    changed = true;
+    unsigned flags = 0;
+    const int pair = PairFor(attr, frame.monochrome, flags);
+    if (g_utf8) {
+      wchar_t glyph[2] = {wchar_t(Cp437ToUnicode(ch)), 0};
+      if (glyph[0] == 0xA0) glyph[0] = L' ';
+      cchar_t cell;
+      setcchar(&cell, glyph, attr_t(flags), short(pair), nullptr);
+      mvadd_wch(i / 80, i % 80, &cell);
+    } else {
+      mvaddch(i / 80, i % 80, AsciiGlyph(ch) | flags | COLOR_PAIR(pair));
+    }
+  }
+  shown_valid_ = true;
+  const int visible = frame.cursor_visible ? 1 : 0;
+  if (changed || visible != last_cursor_visible_ || frame.cursor_row != last_cursor_row_ ||
+      frame.cursor_col != last_cursor_col_) {
+    if (visible != last_cursor_visible_) curs_set(visible);
+    move(std::clamp(frame.cursor_row, 1, 25) - 1, std::clamp(frame.cursor_col, 1, 80) - 1);
+    refresh();
+    last_cursor_visible_ = visible;
+    last_cursor_row_ = frame.cursor_row;
+    last_cursor_col_ = frame.cursor_col;
+  }
+}
+
+void TerminalHost::Tone(double hz, double ticks) {
+  if (audio_) audio_->Tone(hz, ticks / 18.2);
+}
+
+int TerminalHost::Exec(const std::string& path) {
+  // The new program takes over the same terminal: the screen stays, the shell's modes
+  // come back for it to take as its own.
+  if (audio_) audio_->Close();
+  reset_shell_mode();
+  std::fflush(stdout);
+  RemoveHandlers();
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  ::execv(path.c_str(), argv);
+  const int err = errno;
+  InstallHandlers();
+  reset_prog_mode();
+  audio_ = std::make_unique<Audio>();
+  return err;
+}
+
+int TerminalHost::PendingSignal() { return g_pending_signal; }
+
+}  // namespace host

@@ -1,0 +1,67 @@
+// The virtual PC on a real terminal (ncursesw) and sound card (SDL2 audio): the text page
+// drawn cell by cell from video memory, the terminal's keys decoded into BIOS words, the
+// speaker's tones played, and the terminal restored on every way out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/audio.h"
+#include "host/host.h"
+#include "host/key_decoder.h"
+
+namespace host {
+
+class PictureView;
+
+class TerminalHost : public Host {
+ public:
+  // Takes over the terminal; nullptr and a message when standard input or output is not
+  // a terminal, or the terminal cannot be used.
+  static std::unique_ptr<TerminalHost> Open(std::string& error);
+  ~TerminalHost() override;
+
+  uint64_t NowMicros() override;
+  WallTime StartTime() override { return start_time_; }
+  void WaitUntil(uint64_t until, WaitReason reason) override;
+  void TakeKeys(std::vector<uint16_t>& keys) override;
+  void Present(const Frame& frame) override;
+  void Tone(double hz, double ticks) override;
+  int Exec(const std::string& path) override;
+  int PendingSignal() override;
+
+  // Gives the terminal back as it was (also done by the destructor).
+  void Restore();
+
+ private:
+  TerminalHost();
+  bool Start(std::string& error);
+  void ReadInput();
+  void HandleResize();
+  void DrawText(const Frame& frame);
+  void DrawNotice();
+  void SetupColours();
+  int PairFor(uint8_t attr, bool monochrome, unsigned& flags) const;
+
+  uint64_t start_micros_ = 0;
+  WallTime start_time_;
+  KeyDecoder decoder_;
+  std::vector<uint16_t> keys_;
+  std::unique_ptr<Audio> audio_;
+  std::unique_ptr<PictureView> picture_;
+  std::array<uint16_t, 2000> shown_{};
+  bool shown_valid_ = false;
+  bool showing_picture_ = false;
+  bool too_small_ = false;
+  bool active_ = false;
+  int colour_mode_ = 0;  // 0 none, 8, 16, 256 or direct
+  int last_cursor_row_ = -1, last_cursor_col_ = -1, last_cursor_visible_ = -1;
+};
+
+// The terminal colour number of a PC colour (0 to 15), for a terminal of `colours` colours:
+// exact RGB on a direct-colour terminal, the nearest of the 256, the ANSI order on 16 or 8.
+int TerminalColour(int pc_colour, int colours);
+
+}  // namespace host

@@ -1,0 +1,16 @@
+#include "pc/program.h"
+
+namespace pc {
+
+namespace {
+std::string& Report() {
+  static std::string report;
+  return report;
+}
+}  // namespace
+
+void ReportAfterExit(const std::string& text) { Report() += text; }
+
+const std::string& PendingReport() { return Report(); }
+
+}  // namespace pc

@@ -1,0 +1,101 @@
+#include "tests/support/session.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/tessivar-test-XXXXXX";
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + File(name));
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(File(name), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool TempDir::Exists(const std::string& name) const {
+  struct stat st {};
+  return ::stat(File(name).c_str(), &st) == 0;
+}
+
+std::string RunDir() { return TESSIVAR_TEST_RUN_DIR; }
+
+Session::Session(pc::AdapterKind adapter, host::WallTime start) : host(start) {
+  machine_ = std::make_unique<pc::Machine>(host, adapter);
+  machine_->dos().SetDirectory(dir.path());
+  pc::SetCurrentMachine(machine_.get());
+}
+
+Session::~Session() { pc::SetCurrentMachine(nullptr); }
+
+void Session::AddShippedFiles() {
+  for (const char* name : {"Table1bk.chm", "ELMNT.PCL"}) {
+    std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+void Session::Register(const std::string& name, std::function<int()> entry) {
+  programs_[name] = std::move(entry);
+}
+
+RunResult Session::Run(std::function<int()> entry) {
+  RunResult result;
+  for (;;) {
+    try {
+      result.exit_code = entry();
+      result.kind = RunResult::Exited;
+      return result;
+    } catch (const host::HeadlessEnd& end) {
+      result.kind = end.kind == host::HeadlessEnd::ScriptEnded ? RunResult::ScriptEnded
+                    : end.kind == host::HeadlessEnd::Stopped   ? RunResult::Stopped
+                                                               : RunResult::Timeout;
+      result.message = end.message;
+      return result;
+    } catch (const host::HeadlessExec& exec) {
+      const std::string name = std::filesystem::path(exec.path).filename().string();
+      auto it = programs_.find(name);
+      if (it == programs_.end()) {
+        result.kind = RunResult::ExecFailed;
+        result.message = "no program registered for " + exec.path;
+        return result;
+      }
+      machine_->dos().Reset();  // the new program starts with no files open
+      entry = it->second;
+    } catch (const pc::ProgramEnd& end) {
+      result.kind = RunResult::Exited;
+      result.exit_code = end.code;
+      return result;
+    } catch (const pc::SignalEnd& signal) {
+      result.kind = RunResult::Signalled;
+      result.exit_code = 128 + signal.signal;
+      return result;
+    }
+  }
+}
+
+}  // namespace testing_support

@@ -1,0 +1,61 @@
+// A whole program run on the headless host in a temporary folder of its own.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/headless_host.h"
+#include "pc/machine.h"
+
+namespace testing_support {
+
+struct RunResult {
+  enum Kind { Exited, ScriptEnded, Stopped, Timeout, ExecFailed, Signalled } kind = Exited;
+  int exit_code = -1;
+  std::string message;
+  bool exited(int code) const { return kind == Exited && exit_code == code; }
+  bool waiting() const { return kind == ScriptEnded; }
+};
+
+// A private temporary folder, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+class Session {
+ public:
+  explicit Session(pc::AdapterKind adapter = pc::AdapterKind::Vga,
+                   host::WallTime start = host::WallTime{1994, 3, 15, 10, 30, 0, 0});
+  ~Session();
+
+  host::HeadlessHost host;
+  TempDir dir;
+  pc::Machine& machine() { return *machine_; }
+
+  // Copies the shipped data files of the build into the folder.
+  void AddShippedFiles();
+  // A program the exec of `name` (the host file name, without .exe) starts in-process.
+  void Register(const std::string& name, std::function<int()> entry);
+  RunResult Run(std::function<int()> entry);
+
+ private:
+  std::unique_ptr<pc::Machine> machine_;
+  std::map<std::string, std::function<int()>> programs_;
+};
+
+// The folder of the build's ready-to-run files.
+std::string RunDir();
+
+}  // namespace testing_support
