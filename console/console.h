@@ -66,6 +66,7 @@ void EmptyCount(int limit);  // counts from 1 to `limit` with no other work
 
 // --- sequential files (channels 1 to 15) ---
 void OpenForInput(std::string_view name, int channel);
+void Rewind(int channel);  // back to the first byte
 bool Eof(int channel);
 std::string InputItem(int channel);
 float InputNumberItem(int channel);

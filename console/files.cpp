@@ -140,6 +140,16 @@ void OpenForInput(std::string_view name, int channel) {
   Channels()[size_t(channel)] = std::move(c);
 }
 
+void Rewind(int channel) {
+  Channel& c = OpenChannel(channel);
+  CriticalScope scope;
+  uint32_t at = 0;
+  const uint16_t error = pc::Pc().dos().Seek(c.handle, 0, 0, at);
+  if (error) scope.Raise(error);
+  c.pos = c.size = 0;
+  c.at_end = false;
+}
+
 bool Eof(int channel) { return PeekByte(OpenChannel(channel)) < 0; }
 
 std::string InputItem(int channel) {

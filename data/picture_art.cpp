@@ -1,0 +1,158 @@
+#include "data/picture_art.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "host/vga_palette.h"
+
+namespace {
+
+constexpr uint8_t kBlack = 0, kBlue = 1, kWhite = 15, kYellow = 14, kLightRed = 12;
+constexpr uint8_t kLightCyan = 11;
+
+struct Layout {
+  int left, top, cell_w, cell_h, gap, title_y, title_scale, symbol_scale;
+};
+
+Layout LayoutFor(int height) {
+  if (height >= 350) return Layout{5, 34, 35, 30, 8, 8, 2, 2};
+  return Layout{5, 14, 35, 17, 5, 3, 1, 1};
+}
+
+const std::vector<std::pair<std::string, std::string>>& Families() {
+  static const std::vector<std::pair<std::string, std::string>> families = {
+      {"Alkali metal", "Alkali metals"},
+      {"Alkaline earth metal", "Alkaline earths"},
+      {"Transition metal", "Transition metals"},
+      {"Post-transition metal", "Other metals"},
+      {"Metalloid", "Metalloids"},
+      {"Nonmetal", "Nonmetals"},
+      {"Halogen", "Halogens"},
+      {"Noble gas", "Noble gases"},
+      {"Lanthanide", "Lanthanides"},
+      {"Actinide", "Actinides"}};
+  return families;
+}
+
+bool DarkColour(uint8_t colour) { return colour < 7 && colour != 2 && colour != 3; }
+
+void CentredText(Canvas& c, int y, const std::string& text, int scale, uint8_t colour) {
+  c.Text((c.width - Canvas::TextWidth(text, scale)) / 2, y, text, scale, colour);
+}
+
+}  // namespace
+
+bool TablePosition(int z, int& row, int& col) {
+  struct Span {
+    int first, last, row, col;
+  };
+  static const Span kSpans[] = {
+      {1, 1, 0, 0},     {2, 2, 0, 17},    {3, 4, 1, 0},     {5, 10, 1, 12},  {11, 12, 2, 0},
+      {13, 18, 2, 12},  {19, 36, 3, 0},   {37, 54, 4, 0},   {55, 56, 5, 0},  {57, 71, 7, 2},
+      {72, 86, 5, 3},   {87, 88, 6, 0},   {89, 103, 8, 2},  {104, 118, 6, 3}};
+  for (const Span& s : kSpans) {
+    if (z >= s.first && z <= s.last) {
+      row = s.row;
+      col = s.col + (z - s.first);
+      return true;
+    }
+  }
+  return false;
+}
+
+uint8_t FamilyColour(const std::string& category) {
+  static const std::map<std::string, uint8_t> colours = {
+      {"Alkali metal", 12},     {"Alkaline earth metal", 6}, {"Transition metal", 9},
+      {"Post-transition metal", 7}, {"Metalloid", 3},       {"Nonmetal", 10},
+      {"Halogen", 14},          {"Noble gas", 13},           {"Lanthanide", 11},
+      {"Actinide", 5}};
+  auto it = colours.find(category);
+  return it == colours.end() ? 8 : it->second;
+}
+
+std::array<uint32_t, 16> PicturePalette(int colours) {
+  std::array<uint32_t, 16> palette{};
+  if (colours == 2) {
+    palette[1] = 0xFFFFFF;
+  } else {
+    for (int i = 0; i < 16; ++i) palette[size_t(i)] = host::kVgaPalette[i];
+  }
+  return palette;
+}
+
+Canvas DrawPeriodicTable(int height, int colours, const std::vector<ElementRecord>& records) {
+  Canvas c(640, height);
+  const bool colour = colours == 16;
+  const Layout l = LayoutFor(height);
+  const uint8_t ink = colour ? kWhite : 1;
+  if (colour) c.FillRect(0, 0, c.width, c.height, kBlue);
+  CentredText(c, l.title_y, "Periodic Table of the Elements", l.title_scale, ink);
+  auto cell_x = [&](int col) { return l.left + col * l.cell_w; };
+  auto cell_y = [&](int row) { return l.top + row * l.cell_h + (row >= 7 ? l.gap : 0); };
+  for (const ElementRecord& r : records) {
+    int row = 0, col = 0;
+    if (!TablePosition(r.number, row, col)) continue;
+    const int x = cell_x(col), y = cell_y(row);
+    uint8_t text = ink;
+    if (colour) {
+      const uint8_t fill = FamilyColour(r.category);
+      c.FillRect(x + 1, y + 1, l.cell_w - 2, l.cell_h - 2, fill);
+      text = DarkColour(fill) ? kWhite : kBlack;
+    } else {
+      c.Frame(x, y, l.cell_w, l.cell_h, 1);
+    }
+    const std::string number = std::to_string(r.number);
+    c.Text(x + 3, y + 2, number, 1, text);
+    const int symbol_y = y + (height >= 350 ? 13 : 9);
+    c.Text(x + (l.cell_w - Canvas::TextWidth(r.symbol, l.symbol_scale)) / 2, symbol_y, r.symbol,
+           l.symbol_scale, text);
+  }
+  // Where the lanthanides and actinides belong in the table.
+  for (const auto& [row, label] : {std::pair<int, const char*>{5, "57-71"}, {6, "89-103"}}) {
+    const int x = cell_x(2), y = cell_y(row);
+    if (colour) c.FillRect(x + 1, y + 1, l.cell_w - 2, l.cell_h - 2, FamilyColour(row == 5 ? "Lanthanide" : "Actinide"));
+    else c.Frame(x, y, l.cell_w, l.cell_h, 1);
+    c.Text(x + 2, y + (l.cell_h - 7) / 2, label, 1, colour ? (row == 5 ? kBlack : kWhite) : ink);
+  }
+  // In the colour picture the families are named in the free space above the middle.
+  if (colour) {
+    int i = 0;
+    for (const auto& [category, label] : Families()) {
+      const int x = cell_x(2) + 8 + (i / 5) * 170, y = l.top + 4 + (i % 5) * 17;
+      c.FillRect(x, y, 12, 10, FamilyColour(category));
+      c.Text(x + 18, y + 2, label, 1, kWhite);
+      ++i;
+    }
+  } else {
+    c.Text(cell_x(2) + 8, l.top + 6, "Atomic number above,", 1, ink);
+    c.Text(cell_x(2) + 8, l.top + 16, "symbol below.", 1, ink);
+  }
+  return c;
+}
+
+Canvas DrawTitlePicture(int height, int colours) {
+  Canvas c(640, height);
+  const bool colour = colours == 16;
+  const double aspect = height / 350.0;
+  const int cy = int(132 * aspect);
+  const uint8_t orbit = colour ? kLightCyan : 1, nucleus = colour ? kLightRed : 1;
+  const uint8_t electron = colour ? kYellow : 1, name = colour ? kYellow : 1;
+  for (int turn = 0; turn < 180; turn += 60) {
+    c.Ellipse(320, cy, 115, 36, turn, aspect, orbit);
+    c.Ellipse(320, cy, 116, 37, turn, aspect, orbit);
+  }
+  c.FillCircle(320, cy, 16, aspect, nucleus);
+  const double kPi = 3.14159265358979;
+  for (int turn = 0; turn < 180; turn += 60) {
+    const double t = turn * kPi / 180.0, at = 0.9 + turn / 60.0;
+    const double x = 115 * std::cos(at) * std::cos(t) - 36 * std::sin(at) * std::sin(t);
+    const double y = 115 * std::cos(at) * std::sin(t) + 36 * std::sin(at) * std::cos(t);
+    c.FillCircle(320 + int(x), cy + int(y * aspect), 6, aspect, electron);
+  }
+  const int scale = height >= 350 ? 6 : 4;
+  CentredText(c, int(256 * aspect), "Tessivar", scale, name);
+  CentredText(c, int(318 * aspect), "A study aid for the chemical elements", height >= 350 ? 2 : 1,
+              colour ? kWhite : 1);
+  return c;
+}

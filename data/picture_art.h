@@ -1,0 +1,24 @@
+// The pictures of ELMNT.PCL, drawn here from the element records: the title picture (the
+// product name and an atom) and the periodic table (all elements in the usual 18 columns,
+// lanthanides and actinides below), in 16 colours or two.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "data/canvas.h"
+#include "data/element_source.h"
+
+Canvas DrawTitlePicture(int height, int colours);
+Canvas DrawPeriodicTable(int height, int colours, const std::vector<ElementRecord>& records);
+
+// Where an element stands: rows 0 to 6 are the periods, 7 and 8 the lanthanides and
+// actinides; columns 0 to 17 the groups.
+bool TablePosition(int number, int& row, int& col);
+
+// The colour of an element family in the 16-colour picture.
+uint8_t FamilyColour(const std::string& category);
+
+// The palette the pictures are drawn in (the EGA's own sixteen colours).
+std::array<uint32_t, 16> PicturePalette(int colours);

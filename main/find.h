@@ -1,0 +1,12 @@
+// Looking an element up by its name, atomic number or symbol.
+#pragma once
+
+#include <string>
+
+void FindMenu();  // returns to the main menu
+void FindByName();
+void FindByNumber();
+void FindBySymbol();
+void NotFoundMessage();
+// First character upper case, the others lower case (ASCII letters only). Not for "".
+void NormaliseName(std::string& text);

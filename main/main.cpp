@@ -1,0 +1,4 @@
+#include "main/korvane.h"
+#include "pc/program.h"
+
+int main() { return pc::RunOnTerminal(KorvaneMain); }

@@ -1,0 +1,201 @@
+#include "main/quiz.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "main/element_screen.h"
+#include "main/element_table.h"
+#include "main/find.h"
+#include "main/quiz_score.h"
+#include "main/screen_frame.h"
+#include "main/study.h"
+#include "main/xitprgm.h"
+
+using namespace console;
+
+float QuestionsAsked = 0;
+float CorrectAnswers = 0;
+
+namespace {
+
+enum class Asked { Number, Name, Symbol };
+
+float g_current = 0;  // the element being asked about
+
+void WrongAnswerBuzz() {
+  for (int i = 0; i < 5; ++i) {
+    Beep(40, 1);
+    Beep(50, 1);
+    Beep(40, 1);
+    Beep(50, 1);
+  }
+}
+
+bool Judge(Asked asked, std::string answer) {
+  const int i = TableIndex(g_current);
+  switch (asked) {
+    case Asked::Number: return float(ReadNumber(answer)) == ElementTable.AtomicNumber[size_t(i)];
+    case Asked::Symbol: return answer == ElementTable.Symbol[size_t(i)];
+    case Asked::Name:
+      if (answer.empty()) return false;
+      NormaliseName(answer);
+      return answer == ElementTable.Name[size_t(i)];
+  }
+  return false;
+}
+
+// Puts one question: the prompt, the answer read at the cursor, the judgement shown.
+template <typename Correction>
+void Question(Asked asked, int result_row, Correction show_correction) {
+  QuestionsAsked = QuestionsAsked + 1;
+  const std::string answer = InputText();
+  if (Judge(asked, answer)) {
+    Locate(result_row, 35);
+    Print("CORRECT!!!");
+    LowBuzz();
+    CorrectAnswers = CorrectAnswers + 1;
+  } else {
+    show_correction();
+    WrongAnswerBuzz();
+  }
+}
+
+void Centred(int row, const std::string& text) {
+  LocateCentred(row, text);
+  Print(text);
+}
+
+void GivenNameTurn(int i) {
+  const ElementColumns& t = ElementTable;
+  Locate(8, 32);
+  Print("Element name is:");
+  Centred(10, t.Name[size_t(i)]);
+  Locate(14, 26);
+  Print("What is the atomic number:");
+  Question(Asked::Number, 16, [&] {
+    Locate(16, 23);
+    Print("The correct atomic number is:");
+    PrintNumber(t.AtomicNumber[size_t(i)]);
+  });
+  Locate(18, 26);
+  Print("What is the atomic symbol:");
+  Question(Asked::Symbol, 20, [&] {
+    Locate(20, 24);
+    Print("The correct atomic symbol is:" + t.Symbol[size_t(i)]);
+  });
+}
+
+void GivenNumberTurn(int i) {
+  const ElementColumns& t = ElementTable;
+  Locate(8, 31);
+  Print("Element number is:");
+  Locate(9, 37);
+  PrintNumber(t.AtomicNumber[size_t(i)]);
+  Print(" ");
+  Locate(11, 27);
+  Print("What is the Element name?:");
+  Locate(12, 34);
+  Print(" ");
+  Question(Asked::Name, 14, [&] { Centred(14, "The Correct name is: " + t.Name[size_t(i)]); });
+  Locate(16, 27);
+  Print("What is the atomic symbol:");
+  Locate(17, 35);
+  Print(" ");
+  Question(Asked::Symbol, 19,
+           [&] { Centred(19, "The correct atomic symbol is: " + t.Symbol[size_t(i)]); });
+}
+
+void GivenSymbolTurn(int i) {
+  const ElementColumns& t = ElementTable;
+  Locate(8, 30);
+  Print("The atomic symbol is:");
+  Locate(9, 39);
+  Print(t.Symbol[size_t(i)] + " ");
+  Locate(11, 30);
+  Print("The element name is:");
+  Locate(12, 38);
+  Question(Asked::Name, 14, [&] { Centred(14, "The Correct name is: " + t.Name[size_t(i)]); });
+  Locate(16, 27);
+  Print("What is the atomic number:");
+  Locate(17, 38);
+  Question(Asked::Number, 19, [&] {
+    Locate(19, 24);
+    Print("The correct atomic number is: ");
+    PrintNumber(t.AtomicNumber[size_t(i)]);
+  });
+}
+
+void PlayTurn(QuizKind kind) {
+  const int i = TableIndex(g_current);
+  ClearView();
+  ScreenHeader();
+  MenuChirp();
+  Locate(3, 34);
+  Print("Element Quiz");
+  switch (kind) {
+    case QuizKind::GivenName: GivenNameTurn(i); break;
+    case QuizKind::GivenNumber: GivenNumberTurn(i); break;
+    case QuizKind::GivenSymbol: GivenSymbolTurn(i); break;
+  }
+  PressAnyKey();
+}
+
+void RunQuizKind(QuizKind kind) {
+  SelectRange();
+  if (RangeLow == 0 || RangeHigh == 0) return;
+  for (;;) {
+    g_current = RandomPick();
+    PlayTurn(kind);
+    ShowElement(g_current);
+    const std::string key = ShowQuizScore(CorrectAnswers, QuestionsAsked);
+    if (key == "N" || key == "n") return;
+  }
+}
+
+void DrawQuizMenu() {
+  MenuChirp();
+  CorrectAnswers = 0;
+  QuestionsAsked = 0;
+  ClearView();
+  BottomPrompts();
+  ScreenHeader();
+  Locate(3, 31);
+  Print("Element Quiz Menu");
+  Locate(6, 33);
+  Print("Quiz Data by: ");
+  Locate(10, 30);
+  Print("1.  --> Element Name");
+  Locate(12, 30);
+  Print("2.  --> Atomic Number");
+  Locate(14, 30);
+  Print("3.  --> Atomic Symbol");
+  Locate(16, 30);
+  Print("4.  --> Return to Main Menu");
+  FlashBrackets({{10, 29, 32}, {12, 29, 32}, {14, 29, 32}, {16, 29, 32}});
+  Color(0, 15);
+  SelectionPrompt();
+}
+
+}  // namespace
+
+void RunQuizMenu() {
+  for (;;) {
+    DrawQuizMenu();
+    for (bool redraw = false; !redraw;) {
+      const std::string key = InKey();
+      if (key == "1" || key == "2" || key == "3") {
+        RunQuizKind(key == "1" ? QuizKind::GivenName
+                    : key == "2" ? QuizKind::GivenNumber
+                                 : QuizKind::GivenSymbol);
+      } else if (key == "4" || key == kEscKey) {
+        return;
+      } else if (key == kF10Key) {
+        ExitDialog();
+        Color(0, 15);
+      } else {
+        continue;
+      }
+      redraw = true;
+    }
+  }
+}

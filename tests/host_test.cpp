@@ -1,0 +1,113 @@
+// The host layer: code page 437, the colour mapping, the key decoder, the headless script.
+#include <gtest/gtest.h>
+
+#include "host/cp437.h"
+#include "host/key_decoder.h"
+#include "host/pc_keys.h"
+#include "host/terminal_host.h"
+
+namespace {
+
+TEST(Cp437, TellingBytes) {
+  const std::vector<std::pair<uint8_t, char32_t>> cases = {
+      {0x01, U'\u263A'}, {0x07, U'\u2022'}, {0x1B, U'\u2190'}, {0x41, U'A'},
+      {0x7F, U'\u2302'}, {0xB3, U'\u2502'}, {0xBA, U'\u2551'}, {0xC9, U'\u2554'},
+      {0xCD, U'\u2550'}, {0xDB, U'\u2588'}, {0xF8, U'\u00B0'}, {0xF9, U'\u2219'},
+      {0xFA, U'\u00B7'}, {0xFD, U'\u00B2'}, {0x00, U' '}};
+  for (const auto& [byte, glyph] : cases) {
+    EXPECT_EQ(host::Cp437ToUnicode(byte), glyph) << int(byte);
+  }
+  // No byte turns into a control character on the terminal, and every glyph maps back.
+  for (int b = 1; b < 256; ++b) {
+    const char32_t c = host::Cp437ToUnicode(uint8_t(b));
+    EXPECT_GE(c, U' ') << b;
+    EXPECT_FALSE(c >= 0x7F && c < 0xA0) << b;
+    if (c != U' ' && c != U'\u00A0') {
+      EXPECT_EQ(host::UnicodeToCp437(c), b) << b;
+    }
+  }
+  std::string bytes;
+  ASSERT_TRUE(host::Cp437FromUtf8("1538 °C, Fe²", bytes));
+  EXPECT_EQ(bytes, "1538 \xF8" "C, Fe\xFD");
+  EXPECT_EQ(host::Utf8FromCp437(bytes), "1538 °C, Fe²");
+  EXPECT_FALSE(host::Cp437FromUtf8("g/cm³", bytes));  // no CP437 glyph for ³
+}
+
+TEST(Colours, PcOrderOnEveryKindOfTerminal) {
+  // Direct colour: the exact VGA colours.
+  EXPECT_EQ(host::TerminalColour(1, 0x1000000), 0x0000AA);  // blue
+  EXPECT_EQ(host::TerminalColour(4, 0x1000000), 0xAA0000);  // red
+  EXPECT_EQ(host::TerminalColour(6, 0x1000000), 0xAA5500);  // brown
+  // 256 colours: the nearest of the xterm cube.
+  EXPECT_EQ(host::TerminalColour(1, 256), 19);
+  EXPECT_EQ(host::TerminalColour(6, 256), 130);
+  EXPECT_EQ(host::TerminalColour(15, 256), 231);
+  // 16 and 8 colours: the ANSI order, bright from 8 on where there are 16.
+  EXPECT_EQ(host::TerminalColour(1, 16), 4);
+  EXPECT_EQ(host::TerminalColour(4, 16), 1);
+  EXPECT_EQ(host::TerminalColour(6, 16), 3);
+  EXPECT_EQ(host::TerminalColour(14, 16), 11);
+  EXPECT_EQ(host::TerminalColour(14, 8), 3);
+}
+
+struct KeyCase {
+  std::string bytes;
+  std::vector<uint16_t> words;
+};
+
+TEST(KeyDecoder, BytesToBiosWords) {
+  using namespace host::key;
+  const std::vector<KeyCase> cases = {
+      {"a", {0x1E61}},
+      {"A1 ", {0x1E41, 0x0231, 0x3920}},
+      {"\r", {kEnter}},
+      {"\x7f", {kBackspace}},
+      {"\x08", {kBackspace}},
+      {"\t", {kTab}},
+      {"\x10", {0x1910}},  // Ctrl+P
+      {"\x03", {0x2E03}},  // Ctrl+C is an ordinary key
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", {kUp, kDown, kRight, kLeft}},
+      {"\x1bOA\x1bOH\x1bOF", {kUp, kHome, kEnd}},
+      {"\x1b[H\x1b[F\x1b[1~\x1b[4~", {kHome, kEnd, kHome, kEnd}},
+      {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {kIns, kDel, kPgUp, kPgDn}},
+      {"\x1bOP\x1bOQ\x1bOR\x1bOS", {F(1), F(2), F(3), F(4)}},
+      {"\x1b[15~\x1b[17~\x1b[21~", {F(5), F(6), F(10)}},
+      {"\x1b[23~\x1b[24~", {kF11, kF12}},
+      {"\x1b[[A\x1b[[E", {F(1), F(5)}},
+      {"\x1b[1;5A", {kUp}},
+      {"\x1bx\x1bQ\x1b" "1", {0x2D00, 0x1000, 0x7800}},  // Alt+x, Alt+Q, Alt+1
+      {"\x1b[200~hi\x1b[201~", {0x2368, 0x1769}},          // a paste: its text only
+      {"\x1b[<0;12;5M\x1b[I\x1b[99~z", {0x2C7A}},          // unknown sequences: dropped whole
+      {"\xc3\xa9\xe2\x96\x88", {0x82, 0xDB}},                // UTF-8 to CP437: é, full block
+      {"\xe2\x82\xac", {}},                                  // the euro sign has no CP437 byte
+      {"\xff", {}},
+      {"\x1b\x1b[A", {kEsc, kUp}},
+  };
+  for (const KeyCase& c : cases) {
+    host::KeyDecoder decoder;
+    decoder.Feed(c.bytes, 0);
+    decoder.Expire(1'000'000);
+    EXPECT_EQ(decoder.Take(), c.words) << c.bytes;
+  }
+}
+
+TEST(KeyDecoder, EscAloneWithin50ms) {
+  host::KeyDecoder decoder;
+  decoder.Feed("\x1b", 1000);
+  decoder.Expire(30'000);
+  EXPECT_TRUE(decoder.Take().empty());  // it may still start a sequence
+  decoder.Feed("[21~", 40'000);         // the rest arrives in another read
+  EXPECT_EQ(decoder.Take(), std::vector<uint16_t>{host::key::F(10)});
+  decoder.Feed("\x1b", 100'000);
+  EXPECT_EQ(decoder.Deadline(), 150'000u);
+  decoder.Expire(151'000);
+  EXPECT_EQ(decoder.Take(), std::vector<uint16_t>{host::key::kEsc});
+  decoder.Feed("\x1b[1", 200'000);  // a sequence cut short is dropped, not typed
+  decoder.Expire(300'000);
+  EXPECT_TRUE(decoder.Take().empty());
+  decoder.Feed("\xc3", 400'000);  // half a UTF-8 character waits for its other half
+  decoder.Feed("\xa9", 401'000);
+  EXPECT_EQ(decoder.Take(), std::vector<uint16_t>{0x82});
+}
+
+}  // namespace

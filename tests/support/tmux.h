@@ -1,0 +1,33 @@
+// A real terminal for tests: a private tmux server with one pane of a given size.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+class Tmux {
+ public:
+  // Starts `command` (run by sh in `directory`) in an 80 x 25 pane by default.
+  Tmux(const std::string& command, const std::string& directory, int width = 80, int height = 25,
+       const std::string& term = "tmux-256color");
+  ~Tmux();
+
+  void SendKeys(const std::string& keys);     // tmux key names, e.g. "F10", "Enter", "BSpace"
+  void SendText(const std::string& text);     // literal text
+  std::string Capture(bool escapes = false);  // the pane as UTF-8 lines
+  std::string Line(int row);                  // one row, from 1
+  // Polls the pane until `text` shows (true) or `seconds` pass (false).
+  bool WaitFor(const std::string& text, double seconds = 10);
+  bool WaitForGone(const std::string& text, double seconds = 10);
+  void Resize(int width, int height);
+  int PanePid();
+  // The process the pane's shell started (the program under test), or -1.
+  int ChildPid();
+
+ private:
+  std::string Run(const std::string& args);
+  std::string socket_;
+  std::string config_;
+};
+
+}  // namespace testing_support
