@@ -49,8 +49,12 @@ uint32_t Timer::TickCount() const {
          uint32_t(machine_.PeekWord(bda::kSegment, bda::kTickCount + 2)) << 16;
 }
 
+// DOS counts the day as kTicksPerDay ticks, so that its clock reads 24 hours when the BIOS
+// count rolls over.
+constexpr uint64_t kHundredthsPerDay = 8640000;
+
 void Timer::TimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) const {
-  const uint64_t total = uint64_t(TickCount()) * kDivisor * 100 / kPitHz;  // hundredths
+  const uint64_t total = uint64_t(TickCount()) * kHundredthsPerDay / kTicksPerDay;
   hundredths = int(total % 100);
   seconds = int(total / 100 % 60);
   minutes = int(total / 6000 % 60);
@@ -60,7 +64,7 @@ void Timer::TimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) c
 void Timer::SetTimeOfDay(int hours, int minutes, int seconds, int hundredths) {
   const uint64_t total = ((uint64_t(hours) * 60 + minutes) * 60 + seconds) * 100 + hundredths;
   // The first tick count whose time of day is not earlier than the time asked for.
-  uint64_t count = (total * kPitHz + kDivisor * 100 - 1) / (kDivisor * 100);
+  uint64_t count = (total * kTicksPerDay + kHundredthsPerDay - 1) / kHundredthsPerDay;
   if (count >= kTicksPerDay) count = kTicksPerDay - 1;
   machine_.PokeWord(bda::kSegment, bda::kTickCount, uint16_t(count));
   machine_.PokeWord(bda::kSegment, bda::kTickCount + 2, uint16_t(count >> 16));
