@@ -17,7 +17,8 @@ struct Channel {
   uint16_t handle = 0;
   std::vector<char> buffer;
   size_t pos = 0, size = 0;
-  bool at_end = false;  // no more bytes to read from the file
+  bool at_end = false;       // no more bytes to read from the file
+  bool after_comma = false;  // the last item ended at a comma: another item follows
 };
 
 std::array<std::unique_ptr<Channel>, kChannels>& Channels() {
@@ -116,6 +117,7 @@ int PeekByte(Channel& c) { return Fill(c) ? static_cast<unsigned char>(c.buffer[
 
 void SkipDelimiter(Channel& c) {
   const int ch = PeekByte(c);
+  c.after_comma = ch == ',';
   if (ch == ',' || ch == '\n') {
     ++c.pos;
   } else if (ch == '\r') {
@@ -148,6 +150,7 @@ void Rewind(int channel) {
   if (error) scope.Raise(error);
   c.pos = c.size = 0;
   c.at_end = false;
+  c.after_comma = false;
 }
 
 bool Eof(int channel) { return PeekByte(OpenChannel(channel)) < 0; }
@@ -155,7 +158,12 @@ bool Eof(int channel) { return PeekByte(OpenChannel(channel)) < 0; }
 std::string InputItem(int channel) {
   Channel& c = OpenChannel(channel);
   while (PeekByte(c) == ' ') ++c.pos;
-  if (PeekByte(c) < 0) throw RuntimeError{62};  // input past end of file
+  if (PeekByte(c) < 0) {
+    // An item after a comma at the very end is empty; one more is past the end of the file.
+    if (!c.after_comma) throw RuntimeError{62};
+    c.after_comma = false;
+    return "";
+  }
   std::string item;
   if (PeekByte(c) == '"') {
     ++c.pos;

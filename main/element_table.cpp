@@ -103,6 +103,10 @@ void CipherFile(const std::string& name, const std::string& key_text) {
   }
   int32_t block = std::min(kCipherBlock, length) - length % k;
   if (block == 0) block = length;
+  if (block == 0) {  // an empty file: nothing to pass through
+    FileClose(handle);
+    return;
+  }
   int32_t position = 0;
   do {
     std::string buffer(size_t(block), '\0');
