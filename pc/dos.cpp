@@ -174,15 +174,16 @@ std::string Dos::Resolve(std::string_view name, bool must_exist, uint16_t& error
 uint16_t Dos::Create(std::string_view name, uint16_t attributes, uint16_t& handle) {
   handle = 0xFFFF;
   uint16_t error = 0;
-  const std::string path = Resolve(name, false, error);
-  if (path.empty()) return extended_error_ = error;
-  const int h = FreeHandle();
-  if (h < 0) return extended_error_ = doserr::kTooManyFiles;
   const mode_t mode = (attributes & 0x01) ? 0444 : 0666;
   for (;;) {
+    // A drive that cannot be read fails before any name is looked up on it.
     Outcome outcome = Injected(true, false);
     if (outcome == Outcome::Retry) continue;
     if (outcome != Outcome::Proceed) return doserr::kFailOnInt24;
+    const std::string path = Resolve(name, false, error);
+    if (path.empty()) return extended_error_ = error;
+    const int h = FreeHandle();
+    if (h < 0) return extended_error_ = doserr::kTooManyFiles;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) {
       outcome = FromErrno(errno, true, false, error);
@@ -210,15 +211,15 @@ uint16_t Dos::Open(std::string_view name, uint8_t access, uint16_t& handle) {
     default: return extended_error_ = doserr::kInvalidAccess;
   }
   uint16_t error = 0;
-  const std::string path = Resolve(name, true, error);
-  if (path.empty()) return extended_error_ = error;
-  const int h = FreeHandle();
-  if (h < 0) return extended_error_ = doserr::kTooManyFiles;
   const bool writing = flags != O_RDONLY;
   for (;;) {
     Outcome outcome = Injected(writing, false);
     if (outcome == Outcome::Retry) continue;
     if (outcome != Outcome::Proceed) return doserr::kFailOnInt24;
+    const std::string path = Resolve(name, true, error);
+    if (path.empty()) return extended_error_ = error;
+    const int h = FreeHandle();
+    if (h < 0) return extended_error_ = doserr::kTooManyFiles;
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) {
       outcome = FromErrno(errno, writing, false, error);
@@ -316,12 +317,12 @@ uint16_t Dos::Write(uint16_t handle, const void* data, uint16_t count, uint16_t&
 
 uint16_t Dos::Delete(std::string_view name) {
   uint16_t error = 0;
-  const std::string path = Resolve(name, true, error);
-  if (path.empty()) return extended_error_ = error;
   for (;;) {
     Outcome outcome = Injected(true, false);
     if (outcome == Outcome::Retry) continue;
     if (outcome != Outcome::Proceed) return doserr::kFailOnInt24;
+    const std::string path = Resolve(name, true, error);
+    if (path.empty()) return extended_error_ = error;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       return extended_error_ = doserr::kAccessDenied;
