@@ -1,0 +1,241 @@
+// The title program: the star field and its passes, the title box, and LUMBRISK's whole run
+// to the hand-over, timed on the virtual clock.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "console/console.h"
+#include "main/korvane.h"
+#include "pc/program.h"
+#include "tests/support/korvane_session.h"
+#include "title/lumbrisk.h"
+#include "title/twink0.h"
+
+using namespace testing_support;
+
+namespace {
+
+void Tick(pc::Machine& m) { m.WaitUntil(m.timer().NextTickAt(), host::WaitReason::Clock); }
+
+// Marks every cell of the screen, so that writes show.
+void Mark(pc::Machine& m) {
+  for (int i = 0; i < 2000; ++i) {
+    m.Poke(0xB800, uint16_t(i * 2), 'Z');
+    m.Poke(0xB800, uint16_t(i * 2 + 1), 0x5A);
+  }
+}
+
+bool Marked(pc::Machine& m, int row, int col) {
+  const auto at = uint16_t(((row - 1) * 80 + col - 1) * 2);
+  return m.Peek(0xB800, at) == 'Z' && m.Peek(0xB800, uint16_t(at + 1)) == 0x5A;
+}
+
+void StartField() {
+  int16_t top = 10, left = 20, bottom = 16, right = 60;
+  TwinkleExclude(top, left, bottom, right);
+  int16_t t = 1, l = 1, b = 23, r = 80, bg = 0, step = 89, speed = 1;
+  TwinkleStart(t, l, b, r, bg, step, speed);
+}
+
+TEST(Twinkle, StartOffsetsAdvanceByStepModSevenAndWrapAfter18Passes) {
+  Session s;
+  StartField();
+  EXPECT_TRUE(Twinkling().running);
+  EXPECT_FALSE(Twinkling().fill);
+  EXPECT_EQ(Twinkling().start_offset, 0);  // the 18 passes of the fill came round
+  std::vector<int> offsets;
+  for (int i = 0; i < 19; ++i) {
+    Tick(s.machine());
+    offsets.push_back(Twinkling().start_offset);
+  }
+  std::vector<int> expected;
+  for (int i = 1; i <= 17; ++i) expected.push_back(5 * i);
+  expected.push_back(0);
+  expected.push_back(5);
+  EXPECT_EQ(offsets, expected);
+}
+
+TEST(Twinkle, TheBoxIsNeverWrittenAndTheEraseClearsTheField) {
+  Session s;
+  pc::Machine& m = s.machine();
+  Mark(m);
+  StartField();
+  int stars = 0, black_stars = 0;
+  std::set<int> colours;
+  for (int row = 1; row <= 23; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const auto at = uint16_t(((row - 1) * 80 + col - 1) * 2);
+      if (Marked(m, row, col)) continue;
+      colours.insert(m.Peek(0xB800, uint16_t(at + 1)));
+      if (m.Peek(0xB800, at) != ' ') {
+        ++stars;
+        black_stars += m.Peek(0xB800, uint16_t(at + 1)) == 0x00;
+      }
+    }
+  }
+  EXPECT_EQ(colours.size(), 16u);  // the colour counter runs through all sixteen
+  EXPECT_GT(stars, 100);
+  EXPECT_GT(black_stars, 0);  // every sixteenth is black on black
+  for (int i = 0; i < 200; ++i) Tick(m);
+  TwinkleStop();
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const bool box = row >= 10 && row <= 16 && col >= 20 && col <= 60;
+      const auto at = uint16_t(((row - 1) * 80 + col - 1) * 2);
+      if (box || row > 23) {
+        ASSERT_TRUE(Marked(m, row, col)) << row << "," << col;
+      } else {
+        ASSERT_EQ(m.Peek(0xB800, at), ' ') << row << "," << col;
+        ASSERT_EQ(m.Peek(0xB800, uint16_t(at + 1)), 0x07) << row << "," << col;
+      }
+    }
+  }
+}
+
+TEST(Twinkle, StopIsIdempotentAndTheTickIsHandedOn) {
+  Session s;
+  pc::Machine& m = s.machine();
+  int previous = 0;
+  m.SetVector(0x1C, [&](pc::Regs&) { ++previous; });
+  Mark(m);
+  TwinkleStop();  // before any start: nothing
+  Tick(m);
+  EXPECT_EQ(previous, 1);
+  EXPECT_TRUE(Marked(m, 1, 1) && Marked(m, 1, 2));
+  StartField();
+  for (int i = 0; i < 10; ++i) Tick(m);
+  EXPECT_EQ(previous, 11);  // the field's handler hands every tick on
+  TwinkleStop();
+  Mark(m);
+  TwinkleStop();  // the second time: nothing
+  EXPECT_TRUE(Marked(m, 1, 1));
+  Tick(m);
+  EXPECT_EQ(previous, 12);  // the old handler is back on its own
+  EXPECT_FALSE(Twinkling().running);
+}
+
+TEST(Twinkle, RunsOnAColourAdapterWithRetraceWaits) {
+  Session s(pc::AdapterKind::Cga);
+  pc::Machine& m = s.machine();
+  Mark(m);
+  StartField();
+  for (int i = 0; i < 5; ++i) Tick(m);
+  TwinkleStop();
+  EXPECT_EQ(m.Peek(0xB800, 0), ' ');
+  EXPECT_TRUE(Marked(m, 10, 20));
+}
+
+TEST(Twinkle, TheTitleBoxCellByCell) {
+  Session s;
+  console::ResetRuntime();
+  TwinkleScreen("Tessivar");
+  TwinkleStop();
+  s.machine().Present();
+  const host::Screen& t = s.host.screen();
+  EXPECT_EQ(t.Text(10, 20, 41), "\xDA" + std::string(39, '\xC4') + "\xBF");
+  EXPECT_EQ(t.Text(11, 20, 41), "\xB3" + std::string(15, ' ') + "Tessivar" + std::string(16, ' ') + "\xB3");
+  EXPECT_EQ(t.Text(12, 20, 41), "\xB3    " + std::string("  Tessivar, Version 4.0.1 SW  ") + "     \xB3");
+  for (int row = 13; row <= 15; ++row) {
+    EXPECT_EQ(t.Char(row, 20), 0xB3);
+    EXPECT_EQ(t.Char(row, 60), 0xB3);
+  }
+  EXPECT_EQ(t.Text(16, 20, 41), "\xC0" + std::string(39, '\xC4') + "\xD9");
+  for (int row = 10; row <= 16; ++row) EXPECT_TRUE(t.AttrRun(row, 20, 41, 0x1E)) << row;
+  EXPECT_FALSE(t.cursor_visible);
+}
+
+// A stand-in for the main program that notes when it was started.
+struct HandOver {
+  uint64_t at = 0;
+  host::Screen screen;
+};
+
+TEST(Lumbrisk, TheWholeRunTimedToTheHandOver) {
+  for (pc::AdapterKind kind : {pc::AdapterKind::Vga, pc::AdapterKind::Mono}) {
+    Session s(kind);
+    s.AddShippedFiles();
+    s.dir.Write("korvane", "");
+    ::chmod(s.dir.File("korvane").c_str(), 0755);
+    s.host.WaitFor("Tessivar, Version").Snapshot("box");
+    HandOver over;
+    s.Register("korvane", [&] {
+      over.at = s.host.NowMicros();
+      pc::Pc().Present();
+      over.screen = s.host.screen();
+      return 7;
+    });
+    RunResult r = s.Run(LumbriskMain);
+    ASSERT_TRUE(r.exited(7)) << r.message;
+    ASSERT_EQ(s.host.exec_paths.size(), 1u);
+    EXPECT_EQ(s.host.exec_paths[0], s.dir.File("korvane"));
+    // The picture (4 s) or the notice (3 s), then 4 s of stars.
+    const double hold = kind == pc::AdapterKind::Vga ? 4 : 3;
+    EXPECT_NEAR(double(over.at) / 1e6, hold + 4, 0.25);
+    EXPECT_EQ(s.host.pictures().size(), kind == pc::AdapterKind::Vga ? 1u : 0u);
+    const host::Screen& h = over.screen;
+    EXPECT_EQ(h.Text(19, 24, 30), " Please wait loading files... ");
+    EXPECT_TRUE(h.AttrRun(19, 24, 30, 0x8F));  // blinking bright white on black
+    EXPECT_TRUE(h.cursor_visible);
+    EXPECT_EQ(h.Text(11, 36, 8), "Tessivar");
+    EXPECT_EQ(h.Row(1), std::string(80, ' '));  // the stars are gone
+    EXPECT_EQ(h.Row(23), std::string(80, ' '));
+    EXPECT_TRUE(s.host.snapshot("box").Contains("\xDA\xC4\xC4"));
+  }
+}
+
+TEST(Lumbrisk, HandsOverToKorvane) {
+  Session s;
+  s.AddShippedFiles();
+  s.dir.Write("korvane", "");
+  ::chmod(s.dir.File("korvane").c_str(), 0755);
+  s.Register("korvane", KorvaneMain);
+  s.host.WaitFor("The flashing brackets").Stop();
+  RunResult r = s.Run(LumbriskMain);
+  EXPECT_EQ(r.kind, RunResult::Stopped) << r.message;
+  EXPECT_TRUE(s.dir.Exists("Table1.chm"));
+}
+
+TEST(Lumbrisk, WithoutThePictureLibraryNothingButTheClearedScreen) {
+  Session s;
+  s.dir.Write("korvane", "");
+  ::chmod(s.dir.File("korvane").c_str(), 0755);
+  RunResult r = s.Run(LumbriskMain);
+  ASSERT_TRUE(r.exited(0)) << r.message;
+  EXPECT_TRUE(s.host.exec_paths.empty());
+  s.machine().Present();
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(s.host.screen().Row(row), std::string(80, ' '));
+}
+
+TEST(Lumbrisk, AMainProgramThatCannotBeStarted) {
+  struct Case {
+    std::string file;
+    mode_t mode;
+    std::string message;
+  };
+  for (const Case& c : {Case{"", 0, "File not found"}, Case{"korvane", 0644, "Path/File access error"},
+                        Case{"KORVANE.EXE", 0755, ""}}) {
+    Session s;
+    s.AddShippedFiles();
+    if (!c.file.empty()) {
+      s.dir.Write(c.file, "");
+      ::chmod(s.dir.File(c.file).c_str(), c.mode);
+    }
+    s.Register(c.file.empty() ? "none" : c.file, [] { return 5; });
+    if (!c.message.empty()) s.host.WaitFor(c.message).Snapshot("failed").Key(0x1C0D);
+    RunResult r = s.Run(LumbriskMain);
+    if (c.message.empty()) {
+      EXPECT_TRUE(r.exited(5)) << r.message;  // the DOS name itself, in any case
+      continue;
+    }
+    ASSERT_TRUE(r.exited(1)) << c.message << r.message;
+    const host::Screen& f = s.host.snapshot("failed");
+    EXPECT_EQ(f.Text(21, 24, int(c.message.size())), c.message);
+    EXPECT_EQ(f.Text(19, 24, 30), " Please wait loading files... ");
+    EXPECT_EQ(f.Text(10, 20, 1), "\xDA");
+    EXPECT_EQ(pc::PendingReport().find(c.message) != std::string::npos, true);
+  }
+}
+
+}  // namespace
