@@ -416,6 +416,7 @@ uint16_t Dos::Exec(std::string_view program) {
     keys += hex;
   }
   ::setenv(kTypeAheadSetting, keys.c_str(), 1);
+  machine_.Present();  // the screen as the program left it stays for the next one
   const int err = machine_.host().Exec(path);
   ::unsetenv(kTypeAheadSetting);
   return extended_error_ = DosErrorFromErrno(err);

@@ -1,0 +1,189 @@
+// The system as a learner uses it, in a real terminal (tmux): the tessivar command, the
+// hand-over from LUMBRISK to KORVANE, find, the quiz, the picture, and the way out.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/support/session.h"
+#include "tests/support/tmux.h"
+
+using testing_support::RunDir;
+using testing_support::TempDir;
+using testing_support::Tmux;
+
+namespace {
+
+const std::string kAfter = "; echo \"EXIT=$?\"; stty -a | tr '\\n' ' '; echo; sleep 600";
+
+int Entries(const std::string& folder) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+void ExpectRestored(Tmux& tmux) {
+  const std::string screen = tmux.Capture();
+  EXPECT_NE(screen.find(" icanon "), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" echo "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Tessivar"), std::string::npos) << screen;
+}
+
+// KORVANE itself in a folder with the shipped files.
+struct Korvane {
+  TempDir dir;
+  std::unique_ptr<Tmux> tmux;
+  Korvane() {
+    for (const char* name : {"Table1bk.chm", "ELMNT.PCL"}) {
+      std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name));
+    }
+    tmux = std::make_unique<Tmux>(RunDir() + "/korvane" + kAfter, dir.path());
+  }
+  void ToMenu() {
+    ASSERT_TRUE(tmux->WaitFor("The flashing brackets")) << tmux->Capture();
+    tmux->SendText("x");
+    ASSERT_TRUE(tmux->WaitFor("Beep Sounds are ON")) << tmux->Capture();
+  }
+  void Leave() {
+    tmux->SendKeys("F10");
+    ASSERT_TRUE(tmux->WaitFor("Are you sure you wish to exit"));
+    tmux->SendText("y");
+    ASSERT_TRUE(tmux->WaitFor("EXIT=0", 10)) << tmux->Capture();
+    ExpectRestored(*tmux);
+    EXPECT_FALSE(dir.Exists("Table1.chm"));
+  }
+};
+
+TEST(SystemTerminal, TheTessivarCommandFromTitleToExit) {
+  TempDir work, elsewhere;
+  Tmux tmux("TMPDIR=" + work.path() + " " + std::string(TESSIVAR_BUILD_DIR) + "/tessivar" + kAfter,
+            elsewhere.path());
+  ASSERT_TRUE(tmux.WaitFor("Tessivar, Version 4.0.1 SW", 10)) << tmux.Capture();
+  ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 8)) << tmux.Capture();
+  EXPECT_EQ(Entries(work.path()), 1);  // the run's own folder, with the working copy in it
+  tmux.SendText("x");
+  ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+  tmux.SendKeys("F10");
+  ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
+  tmux.SendText("Y");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
+  ExpectRestored(tmux);
+  EXPECT_EQ(Entries(work.path()), 0);  // nothing left behind
+  EXPECT_EQ(Entries(elsewhere.path()), 0);
+}
+
+TEST(SystemTerminal, TwoRunsAtOnce) {
+  TempDir work, elsewhere;
+  const std::string command =
+      "TMPDIR=" + work.path() + " " + std::string(TESSIVAR_BUILD_DIR) + "/tessivar" + kAfter;
+  Tmux first(command, elsewhere.path()), second(command, elsewhere.path());
+  ASSERT_TRUE(first.WaitFor("The flashing brackets", 20)) << first.Capture();
+  ASSERT_TRUE(second.WaitFor("The flashing brackets", 20)) << second.Capture();
+  EXPECT_EQ(Entries(work.path()), 2);
+  for (Tmux* t : {&first, &second}) {
+    t->SendText("x");
+    ASSERT_TRUE(t->WaitFor("Beep Sounds are ON"));
+    t->SendText("2");
+    ASSERT_TRUE(t->WaitFor("Find Data by:"));
+    t->SendText("2");
+    ASSERT_TRUE(t->WaitFor("Enter element atomic number to find:"));
+    t->SendText(t == &first ? "79" : "47");
+    t->SendKeys("Enter");
+  }
+  EXPECT_TRUE(first.WaitFor("Gold"));
+  EXPECT_TRUE(second.WaitFor("Silver"));
+  for (Tmux* t : {&first, &second}) {
+    t->SendKeys("F10");
+    ASSERT_TRUE(t->WaitFor("Are you sure you wish to exit"));
+    t->SendText("y");
+  }
+  ASSERT_TRUE(first.WaitFor("EXIT=0", 10));
+  ASSERT_TRUE(second.WaitFor("EXIT=0", 10));
+  EXPECT_EQ(Entries(work.path()), 0);
+}
+
+TEST(SystemTerminal, AMissingMainProgramIsReported) {
+  TempDir dir;
+  for (const char* name : {"Table1bk.chm", "ELMNT.PCL"}) {
+    std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name));
+  }
+  Tmux tmux(RunDir() + "/lumbrisk" + kAfter, dir.path());
+  ASSERT_TRUE(tmux.WaitFor("File not found", 15)) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("Please wait loading files..."), std::string::npos);
+  tmux.SendKeys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=1")) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("Tessivar: korvane.exe: File not found"), std::string::npos);
+}
+
+TEST(SystemTerminal, FindIronAndComeBack) {
+  Korvane k;
+  k.ToMenu();
+  EXPECT_TRUE(k.dir.Exists("Table1.chm"));
+  k.tmux->SendText("2");
+  ASSERT_TRUE(k.tmux->WaitFor("Find Data by:"));
+  k.tmux->SendText("1");
+  ASSERT_TRUE(k.tmux->WaitFor("Enter the element name to find:"));
+  k.tmux->SendText("iron");
+  k.tmux->SendKeys("Enter");
+  ASSERT_TRUE(k.tmux->WaitFor("Valence/Oxydation: -->  +3, +2")) << k.tmux->Capture();
+  EXPECT_NE(k.tmux->Capture().find("Melting Point ------->  1538 °C (1811 K)"), std::string::npos);
+  k.tmux->SendKeys("Escape");
+  ASSERT_TRUE(k.tmux->WaitFor("Find Data by:"));
+  k.tmux->SendKeys("Escape");
+  ASSERT_TRUE(k.tmux->WaitFor("Beep Sounds are ON"));
+  k.Leave();
+}
+
+TEST(SystemTerminal, AQuizOfEachKindAndTheScoreGrowing) {
+  Korvane k;
+  k.ToMenu();
+  k.tmux->SendText("3");
+  ASSERT_TRUE(k.tmux->WaitFor("Quiz Data by:"));
+  const std::vector<std::pair<std::string, std::string>> kinds = {{"1", "Element name is:"},
+                                                                  {"2", "Element number is:"},
+                                                                  {"3", "The atomic symbol is:"}};
+  for (const auto& [kind, label] : kinds) {
+    k.tmux->SendText(kind);
+    ASSERT_TRUE(k.tmux->WaitFor("Select the lowest"));
+    k.tmux->SendText("1");
+    k.tmux->SendKeys("Enter");
+    ASSERT_TRUE(k.tmux->WaitFor("Select highest"));
+    k.tmux->SendText("2");
+    k.tmux->SendKeys("Enter");
+    for (int turn = 1; turn <= 2; ++turn) {
+      ASSERT_TRUE(k.tmux->WaitFor(label)) << k.tmux->Capture();
+      k.tmux->SendText("1");
+      k.tmux->SendKeys("Enter");
+      k.tmux->SendText("H");
+      k.tmux->SendKeys("Enter");
+      ASSERT_TRUE(k.tmux->WaitFor("Press any key to continue...")) << k.tmux->Capture();
+      k.tmux->SendText("x");
+      ASSERT_TRUE(k.tmux->WaitFor("ELECTRON DISTRIBUTION IN SHELLS"));
+      k.tmux->SendText("x");
+      ASSERT_TRUE(k.tmux->WaitFor(turn == 1 ? "out of  2  questions" : "out of  4  questions"))
+          << k.tmux->Capture();
+      k.tmux->SendText(turn == 1 ? "y" : "n");
+    }
+    ASSERT_TRUE(k.tmux->WaitFor("Quiz Data by:"));
+  }
+  k.tmux->SendText("4");
+  ASSERT_TRUE(k.tmux->WaitFor("Beep Sounds are ON"));
+  k.Leave();
+}
+
+TEST(SystemTerminal, ThePeriodicTablePictureUntilAKey) {
+  Korvane k;
+  k.ToMenu();
+  k.tmux->SendText("4");
+  ASSERT_TRUE(k.tmux->WaitForGone("Beep Sounds are ON")) << k.tmux->Capture();
+  EXPECT_EQ(k.tmux->Capture().find("Make your selection"), std::string::npos);
+  k.tmux->SendText("x");
+  ASSERT_TRUE(k.tmux->WaitFor("Beep Sounds are ON")) << k.tmux->Capture();
+  const std::string clock = k.tmux->Line(25).substr(2, 8);
+  EXPECT_TRUE(k.tmux->WaitForGone(clock, 3)) << "the clock does not run again";
+  k.Leave();
+}
+
+}  // namespace
