@@ -44,7 +44,10 @@ Audio::~Audio() { Close(); }
 void Audio::OpenDevice() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    SDL_Quit();
+    return;
+  }
   SDL_AudioSpec want{}, have{};
   want.freq = rate_;
   want.format = AUDIO_S16SYS;
@@ -54,13 +57,13 @@ void Audio::OpenDevice() {
   want.userdata = this;
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_Quit();
     return;
   }
   rate_ = have.freq;
   if (closed_) {
     SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_Quit();
     return;
   }
   device_ = device;
@@ -72,7 +75,7 @@ void Audio::Close() {
   if (opener_.joinable()) opener_.join();
   if (const uint32_t device = device_.exchange(0)) {
     SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_Quit();  // also frees what SDL keeps for its hints
   }
 }
 

@@ -53,7 +53,7 @@ Tmux::~Tmux() {
 }
 
 std::string Tmux::Run(const std::string& args) {
-  return Shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+  return Shell("LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " " + args + " 2>/dev/null");
 }
 
 void Tmux::SendKeys(const std::string& keys) { Run("send-keys -t t " + keys); }
