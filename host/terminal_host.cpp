@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -189,11 +190,20 @@ bool TerminalHost::Start(std::string& error) {
   g_have_termios = ::tcgetattr(STDIN_FILENO, &g_shell_termios) == 0;
   InstallHandlers();  // before ncurses, so that it leaves SIGWINCH to us
 
+  // Without a known terminal type the program still runs, on the common VT100 controls,
+  // and says so where the learner sees it afterwards.
   const char* term = std::getenv("TERM");
-  if (newterm(term && *term ? term : "vt100", stdout, stdin) == nullptr) {
-    RemoveHandlers();
-    error = "tessivar: the terminal type \"" + std::string(term ? term : "") + "\" is not known";
-    return false;
+  if (term == nullptr || *term == '\0') {
+    std::fprintf(stderr, "tessivar: TERM is not set; assuming a VT100 terminal\n");
+    term = "vt100";
+  }
+  if (newterm(term, stdout, stdin) == nullptr) {
+    std::fprintf(stderr, "tessivar: the terminal type \"%s\" is not known; assuming a VT100\n", term);
+    if (newterm("vt100", stdout, stdin) == nullptr) {
+      RemoveHandlers();
+      error = "tessivar: no terminal description can be found (not even vt100)";
+      return false;
+    }
   }
   const char* cup = tigetstr(const_cast<char*>("cup"));
   if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {

@@ -94,7 +94,10 @@ void CipherFile(const std::string& name, const std::string& key_text) {
   const int32_t k = int32_t(key.size());
   int16_t handle = -1;
   FileOpen(name, handle);
-  if (FileError()) return;
+  if (FileError()) {  // the file stays as it was, which its caller must know
+    CipherFileError = FileErrorCode;
+    return;
+  }
   const int32_t length = FileSize(handle);
   if (length < 0) {  // the length could not be found: nothing is touched
     CipherFileError = FileErrorCode;
@@ -111,6 +114,10 @@ void CipherFile(const std::string& name, const std::string& key_text) {
   do {
     std::string buffer(size_t(block), '\0');
     FileRead(handle, buffer);
+    if (FileError()) {  // a block that was not read must not be written back over the file
+      CipherFileError = FileErrorCode;
+      break;
+    }
     XorString(buffer, key);  // the key starts again in every block
     FileSeek(handle, position);
     FileWrite(handle, buffer);

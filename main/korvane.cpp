@@ -13,6 +13,7 @@
 #include "main/study.h"
 #include "main/xitprgm.h"
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "pictures/ilsdispl.h"
 #include "pictures/pcx_kit.h"
 #include "pictures/pixdispl.h"
@@ -62,7 +63,18 @@ std::string ShowCredits() {
   return WaitKey();
 }
 
+// A second run in this folder would take the first one's working copy: it is turned away
+// before it touches anything.
+void ClaimFolder() {
+  if (pc::Pc().dos().LockFolder()) return;
+  pc::ReportAfterExit(
+      "Tessivar is already running in this folder; this run has ended without touching its "
+      "files.\n");
+  pc::Pc().dos().Terminate(1);
+}
+
 void StartUp() {
+  ClaimFolder();
   PictureWorkBuffer.assign(10001, 0);
   SetWorkBuffer(PictureWorkBuffer.data(), 20000);
   PrintScreenOff();

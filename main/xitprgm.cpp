@@ -62,8 +62,14 @@ void EndAfterError(int number) {
 }
 
 void QuitAfterError(int number) {
-  Finish("Tessivar was ended at error " + std::to_string(number) + ": " +
-         ErrorDescription(number) + ".\n");
+  std::string report = "Tessivar was ended at error " + std::to_string(number) + ": " +
+                       ErrorDescription(number) + ".\n";
+  if (CopyFileError != 0) {
+    report += "The working copy " + std::string(kWorkingCopy) + " could not be made from " +
+              kProtectedCopy + " in this folder (error " + std::to_string(CopyFileError) +
+              "): is the file there, and can the folder be written?\n";
+  }
+  Finish(report);
 }
 
 void ExitDialog() {

@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +72,19 @@ Dos::~Dos() {
   for (OpenFile& f : files_) {
     if (f.fd >= 0) ::close(f.fd);
   }
+  if (folder_lock_ >= 0) ::close(folder_lock_);
+}
+
+bool Dos::LockFolder() {
+  if (folder_lock_ >= 0) return true;
+  const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;  // nothing to share a folder that cannot be opened
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return errno != EWOULDBLOCK;
+  }
+  folder_lock_ = fd;
+  return true;
 }
 
 void Dos::Reset() {
@@ -85,9 +100,10 @@ void Dos::Reset() {
   extended_error_ = 0;
 }
 
-void Dos::InjectCriticalError(uint8_t code, int times, uint16_t extended) {
+void Dos::InjectCriticalError(uint8_t code, int times, uint16_t extended, int skip) {
   inject_code_ = code;
   inject_times_ = times;
+  inject_skip_ = skip;
   inject_extended_ = extended ? extended : uint16_t(19 + code);
 }
 
@@ -121,7 +137,14 @@ Dos::Outcome Dos::RaiseCritical(uint8_t code, uint16_t extended, bool writing,
 }
 
 Dos::Outcome Dos::Injected(bool writing, bool ignore_allowed) {
+  if (writing && write_protected_) {
+    return RaiseCritical(critical::kWriteProtect, 19, writing, ignore_allowed);
+  }
   if (inject_times_ == 0) return Outcome::Proceed;
+  if (inject_skip_ > 0) {
+    --inject_skip_;
+    return Outcome::Proceed;
+  }
   if (inject_times_ > 0) --inject_times_;
   return RaiseCritical(inject_code_, inject_extended_, writing, ignore_allowed);
 }
@@ -297,8 +320,10 @@ uint16_t Dos::Write(uint16_t handle, const void* data, uint16_t count, uint16_t&
     size_t total = 0;
     bool retry = false;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    while (total < count) {
-      const ssize_t n = ::write(f.fd, bytes + total, count - total);
+    size_t allowed = count;
+    if (space_left_ >= 0) allowed = std::min<size_t>(count, size_t(space_left_));
+    while (total < allowed) {
+      const ssize_t n = ::write(f.fd, bytes + total, allowed - total);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == ENOSPC || total > 0)) break;  // DOS reports the bytes it stored
       if (n < 0) {
@@ -310,6 +335,7 @@ uint16_t Dos::Write(uint16_t handle, const void* data, uint16_t count, uint16_t&
       total += size_t(n);
     }
     if (retry) continue;
+    if (space_left_ >= 0) space_left_ -= long(total);
     done = uint16_t(total);
     return 0;
   }

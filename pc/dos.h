@@ -67,9 +67,19 @@ class Dos {
   std::string Resolve(std::string_view name, bool must_exist, uint16_t& error) const;
 
   // Makes the next `times` disk operations (-1: all, until cleared with 0) meet a critical
-  // error; `extended` is what the extended-error call then reports (0: 19 + code).
-  void InjectCriticalError(uint8_t code, int times = 1, uint16_t extended = 0);
+  // error, after `skip` that still go through; `extended` is what the extended-error call
+  // then reports (0: 19 + code).
+  void InjectCriticalError(uint8_t code, int times = 1, uint16_t extended = 0, int skip = 0);
+  // Makes every operation that would write meet the write-protect critical error, as a
+  // folder that cannot be written does.
+  void WriteProtect(bool on) { write_protected_ = on; }
+  // Lets only `bytes` more be written, as on a disk that fills up (-1: no limit).
+  void LimitSpace(long bytes) { space_left_ = bytes; }
   int OpenFiles() const;
+
+  // Takes the current folder for this program alone, until the machine ends; false when
+  // another program holds it.
+  bool LockFolder();
 
  private:
   enum class Outcome { Proceed, Retry, Ignore, Fail };
@@ -88,6 +98,10 @@ class Dos {
   OpenFile files_[kHandles];
   uint16_t extended_error_ = 0;
   int inject_times_ = 0;
+  int inject_skip_ = 0;
+  long space_left_ = -1;
+  bool write_protected_ = false;
+  int folder_lock_ = -1;
   uint8_t inject_code_ = 0;
   uint16_t inject_extended_ = 0;
   int year_ = 1990, month_ = 1, day_ = 1;

@@ -49,7 +49,9 @@ TEST(CipherFile, BlockPartitionAndItsOwnInverse) {
     const std::string once = s.dir.Read("t.chm");
     EXPECT_EQ(once, ReferenceCipher(plain)) << length;
     EXPECT_EQ(once.size(), plain.size());
-    if (length > 0) EXPECT_NE(once, plain);
+    if (length > 0) {
+      EXPECT_NE(once, plain);
+    }
     CipherFile("t.chm", kCipherKeyText);
     EXPECT_EQ(s.dir.Read("t.chm"), plain) << length;
   }

@@ -265,7 +265,9 @@ TEST_P(OnAdapter, ScreenClockTwelveHourFaceAndOneStepEvery18Ticks) {
     EXPECT_EQ(m.Peek(segment, uint16_t(24 * 160 + 5)), 0x0A);
     for (int tick = 1; tick <= 18; ++tick) {
       m.WaitUntil(m.timer().NextTickAt(), host::WaitReason::Clock);
-      if (tick == 17) EXPECT_EQ(shown(), c.first);
+      if (tick == 17) {
+        EXPECT_EQ(shown(), c.first);
+      }
     }
     EXPECT_EQ(shown(), c.after_18_ticks);
     ScreenClock(25, 3, 10, 0);
