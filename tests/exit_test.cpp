@@ -56,7 +56,8 @@ TEST(ErrorTrap, F10AtTheRetryPromptEndsTheProgram) {
   RunResult r = s.Run(KorvaneMain);
   ASSERT_TRUE(r.exited(1)) << r.message;
   EXPECT_EQ(s.host.snapshot("trap").Text(24, 68, 13), "[F10] to QUIT");
-  EXPECT_EQ(pc::PendingReport(), "Tessivar was ended at error 53: File not found.\n");
+  EXPECT_EQ(pc::PendingReport().rfind("Tessivar was ended at error 53: File not found.\n", 0), 0u);
+  EXPECT_NE(pc::PendingReport().find("could not be made from Table1bk.chm"), std::string::npos);
   EXPECT_EQ(s.machine().Peek(0, 0x500), 0);  // Print Screen back on
 }
 
