@@ -194,11 +194,11 @@ bool TerminalHost::Start(std::string& error) {
   // and says so where the learner sees it afterwards.
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
-    std::fprintf(stderr, "tessivar: TERM is not set; assuming a VT100 terminal\n");
+    notices_ += "tessivar: TERM is not set; assuming a VT100 terminal\n";
     term = "vt100";
   }
   if (newterm(term, stdout, stdin) == nullptr) {
-    std::fprintf(stderr, "tessivar: the terminal type \"%s\" is not known; assuming a VT100\n", term);
+    notices_ += "tessivar: the terminal type \"" + std::string(term) + "\" is not known; assuming a VT100\n";
     if (newterm("vt100", stdout, stdin) == nullptr) {
       RemoveHandlers();
       error = "tessivar: no terminal description can be found (not even vt100)";
@@ -244,6 +244,15 @@ void TerminalHost::Restore() {
   curs_set(1);
   endwin();
   RemoveHandlers();
+  if (!notices_.empty()) std::fputs(notices_.c_str(), stderr);
+}
+
+// The colour pair of a foreground and background on an 8-colour terminal: the 64 of them fit
+// in its 64 pairs with grey on black as pair 0, the terminal's default.
+static int EightColourPair(int fg, int bg) {
+  const int pair = bg * 8 + (fg & 7);
+  if (pair == 7) return 0;  // grey on black
+  return pair == 0 ? 7 : pair;  // black on black takes the place grey on black left
 }
 
 void TerminalHost::SetupColours() {
@@ -251,12 +260,21 @@ void TerminalHost::SetupColours() {
   if (!has_colors() || start_color() == ERR) return;
   int mode = COLORS >= 0x1000000 ? 0x1000000 : COLORS >= 256 ? 256 : COLORS >= 16 ? 16 : 8;
   if (mode >= 16 && COLOR_PAIRS < 129) mode = 8;
-  if (COLOR_PAIRS < 65) return;
+  if (COLOR_PAIRS < 64) return;
   colour_mode_ = mode;
+  if (mode == 8) {
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < 8; ++fg) {
+        const int pair = EightColourPair(fg, bg);
+        if (pair != 0) init_pair(short(pair), short(TerminalColour(fg, 8)), short(TerminalColour(bg, 8)));
+      }
+    }
+    return;
+  }
   for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < (mode == 8 ? 8 : 16); ++fg) {
-      const int pair = 1 + bg * (mode == 8 ? 8 : 16) + fg;
-      init_extended_pair(pair, TerminalColour(fg, mode), TerminalColour(bg, mode));
+    for (int fg = 0; fg < 16; ++fg) {
+      init_extended_pair(1 + bg * 16 + fg, TerminalColour(fg, mode), TerminalColour(bg, mode));
     }
   }
 }
@@ -282,7 +300,7 @@ int TerminalHost::PairFor(uint8_t attr, bool monochrome, unsigned& flags) const 
   }
   if (colour_mode_ == 8) {
     if (fg >= 8) flags |= A_BOLD;  // bright as bold
-    return 1 + bg * 8 + (fg & 7);
+    return EightColourPair(fg, bg);
   }
   return 1 + bg * 16 + fg;
 }

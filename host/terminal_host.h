@@ -45,6 +45,7 @@ class TerminalHost : public Host {
   void SetupColours();
   int PairFor(uint8_t attr, bool monochrome, unsigned& flags) const;
 
+  std::string notices_;  // what the learner is told once the terminal is given back
   uint64_t start_micros_ = 0;
   WallTime start_time_;
   KeyDecoder decoder_;

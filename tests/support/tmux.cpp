@@ -60,6 +60,11 @@ void Tmux::SendKeys(const std::string& keys) { Run("send-keys -t t " + keys); }
 
 void Tmux::SendText(const std::string& text) { Run("send-keys -t t -l " + Quote(text)); }
 
+void Tmux::LoadAndPaste(const std::string& file) {
+  Run("load-buffer " + Quote(file));
+  Run("paste-buffer -t t");
+}
+
 std::string Tmux::Capture(bool escapes) {
   return Run(std::string("capture-pane -p -t t") + (escapes ? " -e" : ""));
 }

@@ -1,0 +1,182 @@
+// The real programs under rough handling: killed at random moments, signals at every kind of
+// screen, odd terminals, a huge paste.
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "tests/support/session.h"
+#include "tests/support/tmux.h"
+
+using testing_support::RunDir;
+using testing_support::TempDir;
+using testing_support::Tmux;
+
+namespace {
+
+const std::string kAfter = "; echo \"EXIT=$?\"; stty -a | tr '\\n' ' '; echo; sleep 600";
+
+void AddShipped(const TempDir& dir) {
+  for (const char* name : {"Table1bk.chm", "ELMNT.PCL"}) {
+    std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+void ExpectRestored(Tmux& tmux) {
+  const std::string screen = tmux.Capture();
+  EXPECT_NE(screen.find(" icanon "), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" echo "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("[F10] to QUIT"), std::string::npos) << screen;
+}
+
+// KORVANE killed outright at 50 moments between its start and the main menu: the shipped
+// file stays byte for byte the same, and the next start loads every record.
+TEST(RoughHandling, KilledAtRandomMoments) {
+  TempDir dir;
+  AddShipped(dir);
+  const std::string shipped = dir.Read("Table1bk.chm");
+  const std::string program = RunDir() + "/korvane";
+  std::mt19937 random(20261222);
+  for (int i = 0; i < 50; ++i) {
+    int master = -1;
+    winsize size{25, 80, 0, 0};
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+      ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      ::execl(program.c_str(), program.c_str(), nullptr);
+      ::_exit(127);
+    }
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1400)(random));
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd fd{master, POLLIN, 0};
+      if (::poll(&fd, 1, 5) > 0 && ::read(master, buffer, sizeof buffer) <= 0) break;
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(master);
+    ASSERT_EQ(dir.Read("Table1bk.chm"), shipped) << "after kill " << i;
+  }
+  Tmux tmux(program + kAfter, dir.path());
+  ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 15)) << tmux.Capture();
+  tmux.SendText("x");
+  ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+  tmux.SendText("1");
+  ASSERT_TRUE(tmux.WaitFor("Sequential Study"));
+  tmux.SendText("1");
+  EXPECT_TRUE(tmux.WaitFor("Number of Elements loaded =  118")) << tmux.Capture();
+  EXPECT_EQ(dir.Read("Table1bk.chm"), shipped);
+}
+
+struct SignalCase {
+  int signal;
+  std::string program, where;
+};
+
+TEST(RoughHandling, SignalsOnEveryKindOfScreen) {
+  const std::vector<SignalCase> cases = {
+      {SIGTERM, "korvane", "menu"},   {SIGHUP, "korvane", "tone"},
+      {SIGQUIT, "korvane", "picture"}, {SIGINT, "lumbrisk", "stars"},
+      {SIGTERM, "lumbrisk", "title picture"}};
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    TempDir dir;
+    AddShipped(dir);
+    std::filesystem::create_symlink(RunDir() + "/korvane", dir.File("korvane"));
+    Tmux tmux(RunDir() + "/" + c.program + kAfter, dir.path());
+    if (c.program == "korvane") {
+      ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 10));
+      tmux.SendText("x");
+      ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+      if (c.where == "tone") {
+        tmux.SendText("2");
+        ASSERT_TRUE(tmux.WaitFor("Find Data by:"));
+        tmux.SendText("1");
+        ASSERT_TRUE(tmux.WaitFor("Enter the element name to find:"));
+        tmux.SendText("nothing");
+        tmux.SendKeys("Enter");
+        ASSERT_TRUE(tmux.WaitFor("Sorry the program cannot find"));  // its tones play now
+      } else if (c.where == "picture") {
+        tmux.SendText("4");
+        ASSERT_TRUE(tmux.WaitForGone("Beep Sounds are ON"));
+      }
+      ASSERT_TRUE(dir.Exists("Table1.chm"));
+    } else if (c.where == "stars") {
+      ASSERT_TRUE(tmux.WaitFor("Tessivar, Version 4.0.1 SW", 10));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the picture is held 4 s
+    }
+    const int pid = tmux.ChildPid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, c.signal);
+    ASSERT_TRUE(tmux.WaitFor("EXIT=" + std::to_string(128 + c.signal))) << tmux.Capture();
+    ExpectRestored(tmux);
+    EXPECT_FALSE(dir.Exists("Table1.chm"));  // the working copy goes with the program
+  }
+}
+
+TEST(RoughHandling, OddTerminals) {
+  TempDir dir;
+  {
+    Tmux tmux("env -u TERM " + RunDir() + "/tessivar-demo" + kAfter, dir.path());
+    ASSERT_TRUE(tmux.WaitFor("Your name?")) << tmux.Capture();
+    tmux.SendKeys("Enter");
+    tmux.SendKeys("Escape");
+    ASSERT_TRUE(tmux.WaitFor("EXIT=0"));
+    EXPECT_NE(tmux.Capture().find("TERM is not set; assuming a VT100 terminal"), std::string::npos);
+  }
+  {
+    Tmux tmux("TERM=dumb " + RunDir() + "/tessivar-demo" + kAfter, dir.path());
+    ASSERT_TRUE(tmux.WaitFor("EXIT=2")) << tmux.Capture();
+    EXPECT_NE(tmux.Capture().find("cannot place text on the screen"), std::string::npos);
+  }
+  {
+    Tmux tmux(RunDir() + "/tessivar-demo" + kAfter, dir.path(), 80, 25, "screen");  // 8 colours
+    ASSERT_TRUE(tmux.WaitFor("Your name?")) << tmux.Capture();
+    const std::string coloured = tmux.Capture(true);
+    EXPECT_NE(coloured.find("\x1b[44m"), std::string::npos) << coloured;  // blue background
+    EXPECT_NE(coloured.find("\x1b[1m"), std::string::npos);                // bright as bold
+    tmux.SendKeys("Enter");
+    tmux.SendKeys("Escape");
+    ASSERT_TRUE(tmux.WaitFor("EXIT=0"));
+  }
+}
+
+TEST(RoughHandling, AMegabytePastedIntoATypedEntry) {
+  TempDir dir;
+  dir.Write("paste.txt", std::string(1 << 20, 'a'));
+  Tmux tmux(RunDir() + "/tessivar-demo" + kAfter, dir.path());
+  ASSERT_TRUE(tmux.WaitFor("Your name?"));
+  tmux.LoadAndPaste(dir.File("paste.txt"));
+  // Keys that come while the keyboard buffer is full are dropped, as the BIOS drops them;
+  // once the paste has drained, Enter gets through.
+  bool greeted = false;
+  for (int i = 0; i < 100 && !greeted; ++i) {
+    tmux.SendKeys("Enter");
+    greeted = tmux.WaitFor("characters.", 0.3);
+  }
+  ASSERT_TRUE(greeted) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("Hello, aaaa"), std::string::npos);
+  EXPECT_NE(tmux.Capture().find("You typed 255 characters."), std::string::npos);
+  tmux.SendKeys("F10");
+  EXPECT_TRUE(tmux.WaitFor("scan code 68", 30)) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
+  ExpectRestored(tmux);
+}
+
+}  // namespace
