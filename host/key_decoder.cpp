@@ -1,6 +1,6 @@
 #include "host/key_decoder.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "host/cp437.h"
 #include "host/pc_keys.h"
@@ -9,8 +9,8 @@ namespace host {
 
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr size_t kLongestSequence = 32;
+constexpr uint8_t kEsc = 0x1B;
+constexpr size_t kParamsKept = 16;
 
 uint16_t TildeKey(int code) {
   switch (code) {
@@ -47,23 +47,31 @@ uint16_t LetterKey(char c) {
   }
 }
 
+size_t Utf8Length(uint8_t lead) {
+  if ((lead >> 5) == 6) return 2;
+  if ((lead >> 4) == 14) return 3;
+  if ((lead >> 3) == 30) return 4;
+  return 0;
+}
+
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes, uint64_t now_micros) {
-  if (pending_.empty()) pending_since_ = now_micros;
-  pending_.append(bytes);
-  while (!pending_.empty() && DecodeOne(false)) pending_since_ = now_micros;
+  for (char c : bytes) {
+    if (state_ == State::Ground) since_ = now_micros;
+    Byte(static_cast<uint8_t>(c));
+  }
 }
 
 void KeyDecoder::Expire(uint64_t now_micros) {
-  if (pending_.empty() || now_micros < pending_since_ + kEscapeMicros) return;
-  while (!pending_.empty() && DecodeOne(true)) {
-  }
-  pending_since_ = now_micros;
+  if (state_ == State::Ground || now_micros < since_ + kEscapeMicros) return;
+  if (state_ == State::Escape) keys_.push_back(key::kEsc);  // Esc on its own
+  if (state_ == State::Ss3) keys_.push_back(AltKeyWord('o'));
+  state_ = State::Ground;  // any other sequence cut short is dropped whole
 }
 
 uint64_t KeyDecoder::Deadline() const {
-  return pending_.empty() ? 0 : pending_since_ + kEscapeMicros;
+  return state_ == State::Ground ? 0 : since_ + kEscapeMicros;
 }
 
 std::vector<uint16_t> KeyDecoder::Take() {
@@ -72,101 +80,99 @@ std::vector<uint16_t> KeyDecoder::Take() {
   return keys;
 }
 
-bool KeyDecoder::DecodeOne(bool expired) {
-  const auto b = static_cast<unsigned char>(pending_[0]);
-  if (b == uint8_t(kEsc)) return DecodeEscape(expired);
-  if (b < 0x80) {
-    pending_.erase(0, 1);
+void KeyDecoder::Byte(uint8_t b) {
+  switch (state_) {
+    case State::Ground:
+      return Ground(b);
+    case State::Escape:
+      state_ = State::Ground;
+      if (b == '[') {
+        state_ = State::CsiParams;
+        params_.clear();
+      } else if (b == 'O') {
+        state_ = State::Ss3;
+      } else if (b == kEsc) {  // Esc twice, or Esc before a sequence
+        keys_.push_back(key::kEsc);
+        state_ = State::Escape;
+      } else if (const uint16_t word = AltKeyWord(char(b))) {
+        keys_.push_back(word);  // Alt with a key: the terminal sends Esc first
+      } else if (b >= 0x80) {
+        Ground(b);  // Alt with a character beyond ASCII: the character
+      }
+      return;
+    case State::CsiParams:
+      if (b == '[' && params_.empty()) {  // the Linux console's F1 to F5
+        state_ = State::LinuxFunction;
+      } else if (b >= 0x30 && b <= 0x3F) {
+        if (params_.size() < kParamsKept) params_.push_back(char(b));
+      } else if (b >= 0x20 && b <= 0x2F) {
+        state_ = State::CsiIntermediates;
+      } else if (b >= 0x40 && b <= 0x7E) {
+        EndCsi(char(b));
+      } else {
+        state_ = State::Ground;  // broken off by another byte, which is a key of its own
+        Ground(b);
+      }
+      return;
+    case State::CsiIntermediates:
+      if (b >= 0x20 && b <= 0x2F) return;
+      state_ = State::Ground;
+      if (b < 0x40 || b > 0x7E) Ground(b);  // a final byte ends it; no known key has these
+      return;
+    case State::LinuxFunction:
+      state_ = State::Ground;
+      if (b >= 'A' && b <= 'E') keys_.push_back(key::F(b - 'A' + 1));
+      return;
+    case State::Ss3:
+      state_ = State::Ground;
+      if (const uint16_t word = LetterKey(char(b))) keys_.push_back(word);
+      return;
+    case State::Utf8:
+      if ((b & 0xC0) != 0x80) {  // not a continuation: the character is dropped
+        state_ = State::Ground;
+        Ground(b);
+        return;
+      }
+      utf8_.push_back(char(b));
+      if (utf8_.size() < utf8_length_) return;
+      state_ = State::Ground;
+      char32_t c = 0;
+      if (DecodeUtf8(utf8_, c) == int(utf8_.size())) {
+        const int byte = UnicodeToCp437(c);
+        if (byte >= 0) keys_.push_back(uint16_t(byte));  // typed characters have scan code 0
+      }
+      return;
+  }
+}
+
+void KeyDecoder::Ground(uint8_t b) {
+  if (b == kEsc) {
+    state_ = State::Escape;
+  } else if (b < 0x80) {
     keys_.push_back(b == 0x7F ? key::kBackspace : AsciiKeyWord(b));
-    return true;
+  } else if (const size_t length = Utf8Length(b)) {
+    state_ = State::Utf8;
+    utf8_.assign(1, char(b));
+    utf8_length_ = length;
   }
-  char32_t c = 0;
-  const int length = DecodeUtf8(pending_, c);
-  if (length == 0 && !expired) return false;
-  if (length <= 0) {
-    pending_.erase(0, 1);  // not UTF-8: dropped
-    return true;
-  }
-  pending_.erase(0, size_t(length));
-  const int byte = UnicodeToCp437(c);
-  if (byte >= 0) keys_.push_back(uint16_t(byte));  // typed characters come with scan code 0
-  return true;
+  // any other byte is not UTF-8 and is dropped
 }
 
-bool KeyDecoder::DecodeEscape(bool expired) {
-  if (pending_.size() == 1) {
-    if (!expired) return false;
-    pending_.clear();
-    keys_.push_back(key::kEsc);
-    return true;
+void KeyDecoder::EndCsi(char final_byte) {
+  state_ = State::Ground;
+  if (!params_.empty() && (params_[0] < '0' || params_[0] > '9') && params_[0] != ';') return;
+  int first = params_.empty() ? 1 : 0;
+  for (char c : params_) {
+    if (c < '0' || c > '9') break;
+    first = std::min(first * 10 + (c - '0'), 100000);
   }
-  const char second = pending_[1];
-  if (second == '[') {
-    // CSI: parameter bytes 30h-3Fh, intermediate bytes 20h-2Fh, a final byte 40h-7Eh.
-    size_t i = 2;
-    if (i < pending_.size() && pending_[i] == '[') {  // the Linux console's F1 to F5
-      if (pending_.size() < 4) {
-        if (expired) pending_.clear();
-        return expired;
-      }
-      const char c = pending_[3];
-      if (c >= 'A' && c <= 'E') keys_.push_back(key::F(c - 'A' + 1));
-      pending_.erase(0, 4);
-      return true;
-    }
-    while (i < pending_.size() && pending_[i] >= 0x30 && pending_[i] <= 0x3F) ++i;
-    const size_t params_end = i;
-    while (i < pending_.size() && pending_[i] >= 0x20 && pending_[i] <= 0x2F) ++i;
-    if (i >= pending_.size()) {
-      if (expired || pending_.size() > kLongestSequence) {
-        pending_.clear();  // an unfinished sequence is dropped whole
-        return true;
-      }
-      return false;
-    }
-    const char final_byte = pending_[i];
-    if (final_byte >= 0x40 && final_byte <= 0x7E && params_end == i) {
-      DecodeCsi(std::string_view(pending_).substr(2, params_end - 2), final_byte);
-    }
-    pending_.erase(0, i + 1);
-    return true;
-  }
-  if (second == 'O') {
-    if (pending_.size() < 3) {
-      if (!expired) return false;
-      pending_.clear();
-      keys_.push_back(AltKeyWord('o'));
-      return true;
-    }
-    DecodeSs3(pending_[2]);
-    pending_.erase(0, 3);
-    return true;
-  }
-  if (second == kEsc) {  // Esc pressed twice, or Esc before a sequence
-    pending_.erase(0, 1);
-    keys_.push_back(key::kEsc);
-    return true;
-  }
-  // Alt with a key: the terminal sends Esc first.
-  if (const uint16_t word = AltKeyWord(second)) keys_.push_back(word);
-  pending_.erase(0, 2);
-  return true;
-}
-
-void KeyDecoder::DecodeCsi(std::string_view params, char final_byte) {
-  if (!params.empty() && (params[0] < '0' || params[0] > '9') && params[0] != ';') return;
-  const int first = params.empty() ? 1 : std::atoi(std::string(params).c_str());
   uint16_t word = 0;
   if (final_byte == '~') {
     word = TildeKey(first);
-  } else if (first == 1 || params.empty()) {
+  } else if (first == 1 || params_.empty()) {
     word = LetterKey(final_byte);
   }
   if (word) keys_.push_back(word);
-}
-
-void KeyDecoder::DecodeSs3(char c) {
-  if (const uint16_t word = LetterKey(c)) keys_.push_back(word);
 }
 
 }  // namespace host

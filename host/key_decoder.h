@@ -1,4 +1,5 @@
-// Turns the bytes a terminal sends for keys into BIOS keyboard words. Escape sequences are
+// Turns the bytes a terminal sends for keys into BIOS keyboard words, one byte at a time, so
+// that the keys are the same however the bytes are split into reads. Escape sequences are
 // taken whole: one that is not known is dropped, never read as several keys.
 #pragma once
 
@@ -22,14 +23,16 @@ class KeyDecoder {
   std::vector<uint16_t> Take();
 
  private:
-  // Decodes from the front of pending_; returns false when more bytes are needed.
-  bool DecodeOne(bool expired);
-  bool DecodeEscape(bool expired);
-  void DecodeCsi(std::string_view params, char final_byte);
-  void DecodeSs3(char c);
+  enum class State { Ground, Escape, CsiParams, CsiIntermediates, LinuxFunction, Ss3, Utf8 };
+  void Byte(uint8_t b);
+  void Ground(uint8_t b);
+  void EndCsi(char final_byte);
 
-  std::string pending_;
-  uint64_t pending_since_ = 0;
+  State state_ = State::Ground;
+  uint64_t since_ = 0;          // when the sequence under way began
+  std::string params_;          // the parameters of the sequence under way (the first few)
+  std::string utf8_;            // the bytes of a character under way
+  size_t utf8_length_ = 0;
   std::vector<uint16_t> keys_;
 };
 

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "main/korvane.h"
 #include "pc/program.h"
+#include "host/headless_host.h"
 #include "tests/support/korvane_session.h"
 #include "title/lumbrisk.h"
 #include "title/twink0.h"
@@ -236,6 +237,32 @@ TEST(Lumbrisk, AMainProgramThatCannotBeStarted) {
     EXPECT_EQ(f.Text(10, 20, 1), "\xDA");
     EXPECT_EQ(pc::PendingReport().find(c.message) != std::string::npos, true);
   }
+}
+
+// One whole session, from the title to the return to DOS, through every part of the
+// program: the one valgrind runs.
+TEST(FullSession, FromTheTitleToDos) {
+  Session s;
+  s.AddShippedFiles();
+  s.dir.Write("korvane", "");
+  ::chmod(s.dir.File("korvane").c_str(), 0755);
+  s.Register("korvane", KorvaneMain);
+  host::HeadlessHost& h = s.host;
+  ToMainMenu(h);
+  h.Type("2").WaitFor("Find Data by:").Type("1").WaitFor("? ").Type("iron").Enter();
+  h.WaitFor("ELECTRON").Esc().WaitFor("Find Data by:").Esc().WaitFor("Beep Sounds are");
+  h.Type("1").WaitFor("Sequential Study").Type("1").WaitFor("Number of Elements").Type("1");
+  h.WaitFor("[C]ontinue").Type("c").WaitFor("Helium").Type("r").WaitFor("Sequential Study");
+  h.Type("3").WaitFor("Beep Sounds are").Type("3").WaitFor("Quiz Data by:").Type("3");
+  h.WaitFor("Select the lowest").Type("1").Enter().WaitFor("Select highest").Type("10").Enter();
+  h.WaitFor("The element name is:").Type("neon").Enter().Type("10").Enter();
+  h.WaitFor("Press any key").Type("x").WaitFor("ELECTRON").Type("x").WaitFor("Another question");
+  h.Type("n").WaitFor("Quiz Data by:").Type("4").WaitFor("Beep Sounds are").Type("4");
+  h.Idle(1).Type("x").WaitFor("Beep Sounds are").Key(0x1910).WaitFor("PRAISE").Type("x");
+  h.WaitFor("Beep Sounds are").F10().WaitFor("E X I T I N G").Type("y");
+  RunResult r = s.Run(LumbriskMain);
+  EXPECT_TRUE(r.exited(0)) << r.message;
+  EXPECT_FALSE(s.dir.Exists("Table1.chm"));
 }
 
 }  // namespace
