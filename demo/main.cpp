@@ -1,4 +1,4 @@
 #include "demo/demo_program.h"
 #include "pc/program.h"
 
-int main() { return pc::RunOnTerminal(DemoMain); }
+int main() { return pc::RunOnFrontEnd(DemoMain); }

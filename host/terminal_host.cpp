@@ -21,78 +21,22 @@
 
 #include "host/cp437.h"
 #include "host/picture_view.h"
+#include "host/signals.h"
 #include "host/vga_palette.h"
 
 namespace host {
 
 namespace {
 
-// --- what the signal handlers share with the host ---
-int g_wake_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_pending_signal = 0;
-volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_continued = 0;
 bool g_have_termios = false;
 termios g_shell_termios;
 char g_restore_sequence[256];
 size_t g_restore_length = 0;
 
-void Wake() {
-  const char byte = 0;
-  if (g_wake_pipe[1] >= 0) (void)!::write(g_wake_pipe[1], &byte, 1);
-}
-
 // Async-signal-safe: the terminal as it was, without asking ncurses.
 void EmergencyRestore() {
   if (g_restore_length) (void)!::write(STDOUT_FILENO, g_restore_sequence, g_restore_length);
   if (g_have_termios) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_termios);
-}
-
-void OnEndSignal(int sig) {
-  if (g_pending_signal != 0) {  // asked twice: the program did not get there; end now
-    EmergencyRestore();
-    ::_exit(128 + sig);
-  }
-  g_pending_signal = sig;
-  Wake();
-}
-
-void OnCrash(int sig) {
-  EmergencyRestore();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-void OnResize(int) {
-  g_resized = 1;
-  Wake();
-}
-
-void OnContinue(int) {
-  g_continued = 1;
-  g_resized = 1;
-  Wake();
-}
-
-void InstallHandlers() {
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnEndSignal;
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) ::sigaction(sig, &sa, nullptr);
-  sa.sa_handler = OnResize;
-  ::sigaction(SIGWINCH, &sa, nullptr);
-  sa.sa_handler = OnContinue;
-  ::sigaction(SIGCONT, &sa, nullptr);
-  sa.sa_handler = OnCrash;
-  sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) ::sigaction(sig, &sa, nullptr);
-}
-
-void RemoveHandlers() {
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH, SIGCONT, SIGSEGV, SIGABRT, SIGBUS,
-                  SIGFPE, SIGILL}) {
-    ::signal(sig, SIG_DFL);
-  }
 }
 
 void AppendCapability(const char* name) {
@@ -183,12 +127,8 @@ bool TerminalHost::Start(std::string& error) {
   }
   g_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  if (::pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = "tessivar: cannot make a pipe";
-    return false;
-  }
   g_have_termios = ::tcgetattr(STDIN_FILENO, &g_shell_termios) == 0;
-  InstallHandlers();  // before ncurses, so that it leaves SIGWINCH to us
+  InstallSignalHandlers(EmergencyRestore);  // before ncurses, so that it leaves SIGWINCH to us
 
   // Without a known terminal type the program still runs, on the common VT100 controls,
   // and says so where the learner sees it afterwards.
@@ -200,7 +140,7 @@ bool TerminalHost::Start(std::string& error) {
   if (newterm(term, stdout, stdin) == nullptr) {
     notices_ += "tessivar: the terminal type \"" + std::string(term) + "\" is not known; assuming a VT100\n";
     if (newterm("vt100", stdout, stdin) == nullptr) {
-      RemoveHandlers();
+      RemoveSignalHandlers();
       error = "tessivar: no terminal description can be found (not even vt100)";
       return false;
     }
@@ -208,7 +148,7 @@ bool TerminalHost::Start(std::string& error) {
   const char* cup = tigetstr(const_cast<char*>("cup"));
   if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
     endwin();
-    RemoveHandlers();
+    RemoveSignalHandlers();
     error = "tessivar: this terminal (TERM=" + std::string(term ? term : "") +
             ") cannot place text on the screen; use a terminal such as xterm";
     return false;
@@ -243,7 +183,7 @@ void TerminalHost::Restore() {
   attrset(A_NORMAL);
   curs_set(1);
   endwin();
-  RemoveHandlers();
+  RemoveSignalHandlers();
   if (!notices_.empty()) std::fputs(notices_.c_str(), stderr);
 }
 
@@ -322,7 +262,7 @@ void TerminalHost::ReadInput() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-      g_pending_signal = SIGHUP;  // the terminal has gone
+      SetPendingEndSignal(SIGHUP);  // the terminal has gone
     }
     return;
   }
@@ -332,23 +272,19 @@ void TerminalHost::WaitUntil(uint64_t until, WaitReason) {
   for (;;) {
     decoder_.Expire(NowMicros());
     for (uint16_t word : decoder_.Take()) keys_.push_back(word);
-    if (!keys_.empty() || g_pending_signal) return;
-    if (g_resized) HandleResize();
+    if (!keys_.empty() || PendingEndSignal()) return;
+    if (resize_pending_ || TakeResize()) HandleResize();
     const uint64_t now = NowMicros();
     if (now >= until) return;
     uint64_t wait = until - now;
     if (const uint64_t deadline = decoder_.Deadline()) {
       wait = deadline > now ? std::min(wait, deadline - now) : 0;
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
     const timespec timeout{time_t(wait / 1000000), long(wait % 1000000) * 1000};
     const int ready = ::ppoll(fds, 2, &timeout, nullptr);
     if (ready <= 0) continue;
-    if (fds[1].revents & POLLIN) {
-      char drain[64];
-      while (::read(g_wake_pipe[0], drain, sizeof drain) > 0) {
-      }
-    }
+    if (fds[1].revents & POLLIN) DrainWake();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
       ::fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
@@ -364,11 +300,8 @@ void TerminalHost::TakeKeys(std::vector<uint16_t>& keys) {
 }
 
 void TerminalHost::HandleResize() {
-  g_resized = 0;
-  if (g_continued) {  // back from a stop: the terminal may have been left in another mode
-    g_continued = 0;
-    reset_prog_mode();
-  }
+  resize_pending_ = false;
+  if (TakeContinue()) reset_prog_mode();  // back from a stop: the terminal may be in another mode
   winsize ws {};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resize_term(ws.ws_row, ws.ws_col);
@@ -392,7 +325,7 @@ void TerminalHost::DrawNotice() {
 
 void TerminalHost::Present(const Frame& frame) {
   if (!active_) return;
-  if (g_resized) HandleResize();
+  if (TakeResize()) HandleResize();
   if (too_small_) {
     if (shown_valid_ || last_cursor_visible_ != -2) DrawNotice();
     shown_valid_ = false;
@@ -468,16 +401,16 @@ int TerminalHost::Exec(const std::string& path) {
   if (audio_) audio_->Close();
   reset_shell_mode();
   std::fflush(stdout);
-  RemoveHandlers();
+  RemoveSignalHandlers();
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   ::execv(path.c_str(), argv);
   const int err = errno;
-  InstallHandlers();
+  InstallSignalHandlers(EmergencyRestore);
   reset_prog_mode();
   audio_ = std::make_unique<Audio>();
   return err;
 }
 
-int TerminalHost::PendingSignal() { return g_pending_signal; }
+int TerminalHost::PendingSignal() { return PendingEndSignal(); }
 
 }  // namespace host

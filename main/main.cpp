@@ -1,4 +1,4 @@
 #include "main/korvane.h"
 #include "pc/program.h"
 
-int main() { return pc::RunOnTerminal(KorvaneMain); }
+int main() { return pc::RunOnFrontEnd(KorvaneMain); }

@@ -1,4 +1,4 @@
 #include "pc/program.h"
 #include "title/lumbrisk.h"
 
-int main() { return pc::RunOnTerminal(LumbriskMain); }
+int main() { return pc::RunOnFrontEnd(LumbriskMain); }

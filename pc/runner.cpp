@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/terminal_host.h"
+#include "host/window_host.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 
@@ -25,7 +26,37 @@ void TakeTypeAhead(Machine& machine) {
 
 }  // namespace
 
-int RunOnTerminal(const std::function<int()>& entry) {
+namespace {
+
+// The front end the setting TESSIVAR_FRONTEND asks for: the terminal (the default) or a
+// window, and the terminal when no window can be opened.
+std::unique_ptr<host::Host> OpenFrontEnd(host::TerminalHost*& terminal, int& code) {
+  const char* setting = std::getenv("TESSIVAR_FRONTEND");
+  const std::string front_end = setting ? setting : "";
+  if (!front_end.empty() && front_end != "terminal" && front_end != "window") {
+    std::fprintf(stderr, "tessivar: TESSIVAR_FRONTEND=%s is not a front end; use terminal or window\n",
+                 setting);
+    code = 2;
+    return nullptr;
+  }
+  std::string error;
+  if (front_end == "window") {
+    if (std::unique_ptr<host::WindowHost> window = host::WindowHost::Open(error)) return window;
+    std::fprintf(stderr, "%s; using the terminal instead\n", error.c_str());
+  }
+  std::unique_ptr<host::TerminalHost> opened = host::TerminalHost::Open(error);
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    code = 2;
+    return nullptr;
+  }
+  terminal = opened.get();
+  return opened;
+}
+
+}  // namespace
+
+int RunOnFrontEnd(const std::function<int()>& entry) {
   const char* setting = std::getenv("TESSIVAR_ADAPTER");
   const std::optional<AdapterKind> adapter = ParseAdapter(setting ? setting : "");
   if (!adapter) {
@@ -33,16 +64,13 @@ int RunOnTerminal(const std::function<int()>& entry) {
                  setting, AdapterNames().c_str());
     return 2;
   }
-  std::string error;
-  std::unique_ptr<host::TerminalHost> terminal = host::TerminalHost::Open(error);
-  if (!terminal) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
   int code = 0, signal = 0;
+  host::TerminalHost* terminal = nullptr;
+  std::unique_ptr<host::Host> front_end = OpenFrontEnd(terminal, code);
+  if (!front_end) return code;
   std::string failure;
   {
-    Machine machine(*terminal, *adapter);
+    Machine machine(*front_end, *adapter);
     SetCurrentMachine(&machine);
     TakeTypeAhead(machine);
     try {
@@ -57,8 +85,8 @@ int RunOnTerminal(const std::function<int()>& entry) {
     }
     SetCurrentMachine(nullptr);
   }
-  terminal->Restore();
-  terminal.reset();
+  if (terminal) terminal->Restore();
+  front_end.reset();
   if (!PendingReport().empty()) std::fputs(PendingReport().c_str(), stderr);
   if (!failure.empty()) std::fprintf(stderr, "tessivar: internal error: %s\n", failure.c_str());
   if (signal) {

@@ -1,0 +1,26 @@
+// A frame as the PC's monitor shows it, in pixels: text from an 8 x 16 (or so) font and the
+// 16 colours, or the graphics frame buffer through its palette. The window draws it; a
+// picture of it can be saved.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/psf_font.h"
+
+namespace host {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB
+};
+
+// `blink_on`: blinking text is shown (else it is hidden); `cursor_on`: the cursor is drawn.
+Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool cursor_on);
+
+// Writes the image as a PNG file; false when it cannot be written.
+bool WritePng(const Image& image, const std::string& path);
+
+}  // namespace host

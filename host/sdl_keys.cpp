@@ -1,0 +1,44 @@
+#include "host/sdl_keys.h"
+
+#include <SDL_keyboard.h>
+
+#include "host/cp437.h"
+#include "host/pc_keys.h"
+
+namespace host {
+
+uint16_t WordForSdlKey(int32_t sym, uint16_t mod) {
+  const bool ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return key::kEnter;
+    case SDLK_ESCAPE: return key::kEsc;
+    case SDLK_BACKSPACE: return key::kBackspace;
+    case SDLK_TAB: return shift ? 0x0F00 : key::kTab;
+    case SDLK_UP: return key::kUp;
+    case SDLK_DOWN: return key::kDown;
+    case SDLK_LEFT: return key::kLeft;
+    case SDLK_RIGHT: return key::kRight;
+    case SDLK_HOME: return key::kHome;
+    case SDLK_END: return key::kEnd;
+    case SDLK_PAGEUP: return key::kPgUp;
+    case SDLK_PAGEDOWN: return key::kPgDn;
+    case SDLK_INSERT: return key::kIns;
+    case SDLK_DELETE: return key::kDel;
+    default: break;
+  }
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return key::F(int(sym - SDLK_F1) + 1);
+  const bool letter = sym >= SDLK_a && sym <= SDLK_z;
+  if (ctrl && !alt && letter) return AsciiKeyWord(uint8_t(sym - SDLK_a + 1));
+  if (alt && !ctrl && (letter || (sym >= SDLK_0 && sym <= SDLK_9))) return AltKeyWord(char(sym));
+  return 0;
+}
+
+uint16_t WordForText(char32_t c) {
+  const int byte = UnicodeToCp437(c);
+  if (byte < 0) return 0;
+  return byte < 0x80 ? AsciiKeyWord(uint8_t(byte)) : uint16_t(byte);
+}
+
+}  // namespace host

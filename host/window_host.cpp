@@ -1,0 +1,223 @@
+#include "host/window_host.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "host/cp437.h"
+#include "host/sdl_keys.h"
+#include "host/signals.h"
+
+namespace host {
+
+namespace {
+
+// The PC's text blinks about twice a second; its cursor twice as fast.
+constexpr uint64_t kBlinkMicros = 266'667;
+constexpr uint64_t kCursorMicros = 133'333;
+
+// The monitor's shape: every picture fills a 4:3 screen.
+constexpr int kLogicalWidth = 640, kLogicalHeight = 480;
+
+}  // namespace
+
+std::unique_ptr<WindowHost> WindowHost::Open(std::string& error) {
+  std::unique_ptr<WindowHost> host(new WindowHost());
+  if (!host->Start(error)) return nullptr;
+  return host;
+}
+
+bool WindowHost::Start(std::string& error) {
+  if (start_micros_ == 0) StartClock();
+  const char* font = std::getenv("TESSIVAR_FONT");
+  if (!font_.Load(font && *font ? font : kDefaultFontPath, error)) {
+    error = "tessivar: " + error + " (Debian's console-data package has it)";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("tessivar: no window can be opened: ") + SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  // Drivers that draw nowhere to be seen are no window, unless asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+    error = "tessivar: no window can be opened: there is no display";
+    Close();
+    return false;
+  }
+  window_ = SDL_CreateWindow("Tessivar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kLogicalWidth, kLogicalHeight, SDL_WINDOW_RESIZABLE);
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!window_ || !renderer_) {
+    error = std::string("tessivar: no window can be opened: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+  const char* scaling = std::getenv("TESSIVAR_SCALING");
+  if (scaling && std::strcmp(scaling, "smooth") == 0) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  } else {
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  }
+  SDL_StartTextInput();
+  if (const char* shot = std::getenv("TESSIVAR_SCREENSHOT")) screenshot_path_ = shot;
+  InstallSignalHandlers(nullptr);
+  audio_ = std::make_unique<Audio>();
+  return true;
+}
+
+void WindowHost::StartClock() {
+  timespec mono {}, real {};
+  ::clock_gettime(CLOCK_MONOTONIC, &mono);
+  ::clock_gettime(CLOCK_REALTIME, &real);
+  start_micros_ = uint64_t(mono.tv_sec) * 1000000 + uint64_t(mono.tv_nsec) / 1000;
+  std::tm local {};
+  ::localtime_r(&real.tv_sec, &local);
+  start_time_ = WallTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                         local.tm_min, local.tm_sec, int(real.tv_nsec / 10000000)};
+}
+
+WindowHost::~WindowHost() { Close(); }
+
+void WindowHost::Close() {
+  if (audio_) audio_->Close();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  SDL_Quit();
+  RemoveSignalHandlers();
+}
+
+uint64_t WindowHost::NowMicros() {
+  timespec t {};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return uint64_t(t.tv_sec) * 1000000 + uint64_t(t.tv_nsec) / 1000 - start_micros_;
+}
+
+void WindowHost::HandleEvent(const void* raw) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  switch (e.type) {
+    case SDL_QUIT:
+      SetPendingEndSignal(SIGHUP);  // the window closed, as a terminal hangs up
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode sym = e.key.keysym.sym;
+      const uint16_t mod = e.key.keysym.mod;
+      if (sym == SDLK_RETURN && (mod & KMOD_ALT)) {
+        fullscreen_ = !fullscreen_;
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        dirty_ = true;
+        break;
+      }
+      if (const uint16_t word = WordForSdlKey(sym, mod)) keys_.push_back(word);
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) break;  // taken as a key already
+      std::string_view text = e.text.text;
+      while (!text.empty()) {
+        char32_t c = 0;
+        const int length = DecodeUtf8(text, c);
+        if (length <= 0) break;
+        if (const uint16_t word = WordForText(c)) keys_.push_back(word);
+        text.remove_prefix(size_t(length));
+      }
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      dirty_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::WaitUntil(uint64_t until, WaitReason) {
+  for (;;) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(&event);
+    if (!keys_.empty() || PendingEndSignal()) return;
+    const uint64_t now = NowMicros();
+    if (now >= until) return;
+    // Wake at least at the next blink so that blinking text keeps time.
+    const uint64_t blink = (now / kCursorMicros + 1) * kCursorMicros;
+    const uint64_t wait = std::min(until, blink) - now;
+    if (SDL_WaitEventTimeout(&event, int((wait + 999) / 1000))) HandleEvent(&event);
+    DrainWake();
+  }
+}
+
+void WindowHost::TakeKeys(std::vector<uint16_t>& keys) {
+  keys.insert(keys.end(), keys_.begin(), keys_.end());
+  keys_.clear();
+}
+
+void WindowHost::Present(const Frame& frame) {
+  if (!renderer_) return;
+  const uint64_t now = NowMicros();
+  const int blink = int(now / kBlinkMicros % 2 == 0);
+  const int cursor = int(now / kCursorMicros % 2 == 0);
+  const int cursor_pos = frame.cursor_visible ? frame.cursor_row * 100 + frame.cursor_col : -1;
+  bool changed = dirty_ || frame.graphics != last_graphics_;
+  if (frame.graphics) {
+    changed = changed || frame.graphics_serial != last_serial_;
+  } else {
+    changed = changed || last_text_.size() != 4000 ||
+              std::memcmp(last_text_.data(), frame.text, 4000) != 0 || blink != last_blink_ ||
+              (cursor_pos >= 0 && cursor != last_cursor_) || cursor_pos != last_cursor_pos_;
+  }
+  const bool screenshot = TakeScreenshotRequest() && !screenshot_path_.empty();
+  if (screenshot) WritePng(RenderFrame(frame, font_, true, false), screenshot_path_);
+  if (!changed) return;
+  const Image image = RenderFrame(frame, font_, blink == 1, cursor == 1);
+  if (!texture_ || texture_w_ != image.width || texture_h_ != image.height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 image.width, image.height);
+    texture_w_ = image.width;
+    texture_h_ = image.height;
+    if (!texture_) return;
+  }
+  SDL_UpdateTexture(texture_, nullptr, image.pixels.data(), image.width * 4);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);  // stretched to the 4:3 screen
+  SDL_RenderPresent(renderer_);
+  last_graphics_ = frame.graphics;
+  last_serial_ = frame.graphics_serial;
+  if (!frame.graphics) last_text_.assign(frame.text, frame.text + 4000);
+  last_blink_ = blink;
+  last_cursor_ = cursor;
+  last_cursor_pos_ = cursor_pos;
+  dirty_ = false;
+}
+
+void WindowHost::Tone(double hz, double ticks) {
+  if (audio_) audio_->Tone(hz, ticks / 18.2);
+}
+
+int WindowHost::Exec(const std::string& path) {
+  // The next program opens a window of its own.
+  Close();
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  ::execv(path.c_str(), argv);
+  const int err = errno;
+  std::string error;
+  Start(error);
+  return err;
+}
+
+int WindowHost::PendingSignal() { return PendingEndSignal(); }
+
+}  // namespace host

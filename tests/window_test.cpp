@@ -1,0 +1,220 @@
+// The window front end: under Xvfb, the main menu and the periodic table in the window match
+// what the headless host records for the same run, pixel for pixel from the font and the
+// palette; the keys of the window and of the terminal are the same words.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL_keyboard.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "host/key_decoder.h"
+#include "host/pc_keys.h"
+#include "host/psf_font.h"
+#include "host/sdl_keys.h"
+#include "host/vga_palette.h"
+#include "main/korvane.h"
+#include "tests/support/korvane_session.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/tmux.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct KeyCase {
+  std::string terminal_bytes;
+  int32_t sdl_key;
+  uint16_t sdl_mod;
+  uint16_t word;
+};
+
+TEST(KeyTable, WindowAndTerminalGiveTheSameWords) {
+  using namespace host::key;
+  const std::vector<KeyCase> cases = {
+      {"\r", SDLK_RETURN, 0, kEnter},       {"\x1b", SDLK_ESCAPE, 0, kEsc},
+      {"\x7f", SDLK_BACKSPACE, 0, kBackspace}, {"\t", SDLK_TAB, 0, kTab},
+      {"\x1b[Z", SDLK_TAB, KMOD_LSHIFT, 0x0F00},
+      {"\x1b[A", SDLK_UP, 0, kUp},          {"\x1b[B", SDLK_DOWN, 0, kDown},
+      {"\x1b[C", SDLK_RIGHT, 0, kRight},    {"\x1b[D", SDLK_LEFT, 0, kLeft},
+      {"\x1b[H", SDLK_HOME, 0, kHome},      {"\x1b[F", SDLK_END, 0, kEnd},
+      {"\x1b[5~", SDLK_PAGEUP, 0, kPgUp},   {"\x1b[6~", SDLK_PAGEDOWN, 0, kPgDn},
+      {"\x1b[2~", SDLK_INSERT, 0, kIns},    {"\x1b[3~", SDLK_DELETE, 0, kDel},
+      {"\x1bOP", SDLK_F1, 0, F(1)},         {"\x1b[21~", SDLK_F10, 0, F(10)},
+      {"\x1b[24~", SDLK_F12, 0, kF12},      {"\x10", SDLK_p, KMOD_LCTRL, 0x1910},
+      {"\x03", SDLK_c, KMOD_RCTRL, 0x2E03}, {"\x1bx", SDLK_x, KMOD_LALT, 0x2D00},
+      {"\x1b" "5", SDLK_5, KMOD_LALT, 0x7C00},
+  };
+  for (const KeyCase& c : cases) {
+    host::KeyDecoder decoder;
+    decoder.Feed(c.terminal_bytes, 0);
+    decoder.Expire(1'000'000);
+    EXPECT_EQ(decoder.Take(), std::vector<uint16_t>{c.word}) << c.terminal_bytes;
+    EXPECT_EQ(host::WordForSdlKey(c.sdl_key, c.sdl_mod), c.word) << c.terminal_bytes;
+  }
+  // Typed characters come as text in the window, as bytes in the terminal.
+  for (const auto& [text, c] : std::vector<std::pair<std::string, char32_t>>{
+           {"a", U'a'}, {"Z", U'Z'}, {"5", U'5'}, {" ", U' '}, {"\xc3\xa9", U'\u00e9'}}) {
+    host::KeyDecoder decoder;
+    decoder.Feed(text, 0);
+    EXPECT_EQ(decoder.Take(), std::vector<uint16_t>{host::WordForText(c)}) << text;
+  }
+  EXPECT_EQ(host::WordForSdlKey(SDLK_a, 0), 0);  // comes as text
+}
+
+// An X server of its own for the test.
+class Xvfb {
+ public:
+  Xvfb() {
+    display_ = 100 + ::getpid() % 800;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const std::string d = ":" + std::to_string(display_);
+      ::execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
+    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    running_ = std::filesystem::exists(socket);
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool running() const { return running_; }
+  std::string display() const { return ":" + std::to_string(display_); }
+
+ private:
+  int display_ = 0;
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
+
+int Shell(const std::string& command) { return WEXITSTATUS(std::system(command.c_str())); }
+
+// The cells of a headless screen drawn with the font, glyph by CP437 byte, and the palette.
+host::Image Expected(const host::Screen& screen, const host::PsfFont& font, int rows) {
+  host::Image image;
+  image.width = 640;
+  image.height = rows * font.height();
+  image.pixels.resize(size_t(image.width) * size_t(image.height));
+  for (int row = 1; row <= rows; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const uint8_t attr = screen.Attr(row, col);
+      const uint8_t* glyph = font.Glyph(screen.Char(row, col));
+      for (int y = 0; y < font.height(); ++y) {
+        for (int x = 0; x < 8; ++x) {
+          const bool on = (glyph[y] >> (7 - x)) & 1;
+          image.pixels[size_t((row - 1) * font.height() + y) * 640 + size_t((col - 1) * 8 + x)] =
+              on ? host::kVgaPalette[attr & 15] : host::kVgaPalette[(attr >> 4) & 7];
+        }
+      }
+    }
+  }
+  return image;
+}
+
+TEST(Window, MainMenuAndPictureMatchTheHeadlessRun) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "no Xvfb here";
+  host::PsfFont font;
+  std::string error;
+  ASSERT_TRUE(font.Load(host::kDefaultFontPath, error)) << error;
+
+  // The same run on the headless host: its main menu and its picture.
+  Session headless;
+  ToMainMenu(headless.host);
+  headless.host.Snapshot("menu").Type("4").Idle(1).Type("x").WaitFor("Beep Sounds are").Stop();
+  headless.AddShippedFiles();
+  ASSERT_EQ(headless.Run(KorvaneMain).kind, RunResult::Stopped);
+  ASSERT_EQ(headless.host.pictures().size(), 1u);
+
+  TempDir dir;
+  for (const char* name : {"Table1bk.chm", "ELMNT.PCL"}) {
+    std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name));
+  }
+  const std::string shot = dir.File("shot.png");
+  const std::string env = "DISPLAY=" + x.display() + " TESSIVAR_FRONTEND=window SDL_AUDIODRIVER=dummy TESSIVAR_SCREENSHOT=" + shot;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    ::execl("/bin/sh", "sh", "-c", (env + " exec " + RunDir() + "/korvane </dev/null").c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const std::string xdo = "DISPLAY=" + x.display() + " xdotool ";
+  auto screenshot = [&](host::Image& image) {
+    ::unlink(shot.c_str());
+    ::kill(pid, SIGUSR1);
+    for (int i = 0; i < 100 && !std::filesystem::exists(shot); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return ReadPng(shot, image);
+  };
+  // Waits until the window shows a screen whose text row `row` reads as expected.
+  auto wait_for = [&](const host::Image& want, int rows) {
+    host::Image got;
+    for (int i = 0; i < 100; ++i) {
+      if (screenshot(got) && got.width == want.width && got.height >= rows * font.height() &&
+          std::equal(want.pixels.begin(), want.pixels.end(), got.pixels.begin())) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_EQ(Shell(xdo + "search --sync --name Tessivar windowfocus --sync >/dev/null"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the loading screen
+  ASSERT_EQ(Shell(xdo + "key x"), 0);
+  // Rows 1 to 24 are the same cell for cell; row 25 has the real clock and date.
+  const host::Image menu = Expected(headless.host.snapshot("menu"), font, 24);
+  ASSERT_TRUE(wait_for(menu, 24)) << "the main menu in the window differs";
+  host::Image got;
+  ASSERT_TRUE(screenshot(got));
+  WritePng(got, std::string(TESSIVAR_BUILD_DIR) + "/window-main-menu.png");
+
+  ASSERT_EQ(Shell(xdo + "key 4"), 0);
+  const host::Picture& picture = headless.host.pictures()[0];
+  host::Image table;
+  table.width = picture.width;
+  table.height = picture.height;
+  for (uint8_t index : picture.pixels) table.pixels.push_back(picture.palette[index]);
+  EXPECT_TRUE(wait_for(table, 0)) << "the picture in the window differs";
+  ASSERT_EQ(Shell(xdo + "key x"), 0);
+  ASSERT_TRUE(wait_for(menu, 24));
+  ASSERT_EQ(Shell(xdo + "key F10"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(Shell(xdo + "key y"), 0);
+  int status = 0;
+  for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(dir.Exists("Table1.chm"));
+}
+
+TEST(Window, WithoutADisplayTheTerminalTakesOver) {
+  TempDir dir;
+  Tmux tmux("env -u DISPLAY TESSIVAR_FRONTEND=window " + RunDir() +
+                "/tessivar-demo; echo EXIT=$?; sleep 600",
+            dir.path());
+  ASSERT_TRUE(tmux.WaitFor("Your name?")) << tmux.Capture();
+  tmux.SendKeys("Enter");
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0"));
+  EXPECT_NE(tmux.Capture().find("no window can be opened"), std::string::npos) << tmux.Capture();
+}
+
+}  // namespace
