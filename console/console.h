@@ -60,8 +60,8 @@ std::string KeyText(uint16_t word);
 
 // --- sound and time ---
 void Sound(double hz, double ticks);
-float Timer();  // seconds since midnight, with hundredths
-std::string DateText();  // "mm-dd-yyyy"
+float Timer();               // seconds since midnight, with hundredths
+std::string DateText();      // "mm-dd-yyyy"
 void EmptyCount(int limit);  // counts from 1 to `limit` with no other work
 
 // --- sequential files (channels 1 to 15) ---

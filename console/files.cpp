@@ -29,26 +29,40 @@ std::array<std::unique_ptr<Channel>, kChannels>& Channels() {
 // The runtime's error number for a failed DOS call.
 int ErrorFromDos(uint16_t error) {
   switch (error) {
-    case pc::doserr::kFileNotFound: return 53;
-    case pc::doserr::kPathNotFound: return 76;
-    case pc::doserr::kTooManyFiles: return 67;
-    case pc::doserr::kAccessDenied: return 75;
-    case pc::doserr::kInvalidHandle: return 52;
-    case pc::doserr::kInvalidDrive: return 68;
-    default: return 57;
+    case pc::doserr::kFileNotFound:
+      return 53;
+    case pc::doserr::kPathNotFound:
+      return 76;
+    case pc::doserr::kTooManyFiles:
+      return 67;
+    case pc::doserr::kAccessDenied:
+      return 75;
+    case pc::doserr::kInvalidHandle:
+      return 52;
+    case pc::doserr::kInvalidDrive:
+      return 68;
+    default:
+      return 57;
   }
 }
 
 // The runtime's error number for a critical error code.
 int ErrorFromCritical(uint8_t code) {
   switch (code) {
-    case pc::critical::kWriteProtect: return 70;
-    case pc::critical::kUnknownUnit: return 68;
-    case pc::critical::kNotReady: return 71;
-    case pc::critical::kUnknownMedia: return 72;
-    case pc::critical::kOutOfPaper: return 27;
-    case pc::critical::kWriteFault: return 25;
-    default: return 57;
+    case pc::critical::kWriteProtect:
+      return 70;
+    case pc::critical::kUnknownUnit:
+      return 68;
+    case pc::critical::kNotReady:
+      return 71;
+    case pc::critical::kUnknownMedia:
+      return 72;
+    case pc::critical::kOutOfPaper:
+      return 27;
+    case pc::critical::kWriteFault:
+      return 25;
+    default:
+      return 57;
   }
 }
 
@@ -113,7 +127,9 @@ bool Fill(Channel& c) {
   return c.pos < c.size;
 }
 
-int PeekByte(Channel& c) { return Fill(c) ? static_cast<unsigned char>(c.buffer[c.pos]) : -1; }
+int PeekByte(Channel& c) {
+  return Fill(c) ? static_cast<unsigned char>(c.buffer[c.pos]) : -1;
+}
 
 void SkipDelimiter(Channel& c) {
   const int ch = PeekByte(c);
@@ -153,7 +169,9 @@ void Rewind(int channel) {
   c.after_comma = false;
 }
 
-bool Eof(int channel) { return PeekByte(OpenChannel(channel)) < 0; }
+bool Eof(int channel) {
+  return PeekByte(OpenChannel(channel)) < 0;
+}
 
 std::string InputItem(int channel) {
   Channel& c = OpenChannel(channel);

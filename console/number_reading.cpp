@@ -9,13 +9,18 @@ namespace console {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 int DigitValue(char c, int base) {
   int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    v = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    v = c - 'A' + 10;
   return v < base ? v : -1;
 }
 
@@ -85,7 +90,8 @@ NumberPrefix ReadNumberPrefix(std::string_view text) {
     digits();
   }
   skip_blanks();
-  if (mantissa && i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+  if (mantissa && i < text.size() &&
+      (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     std::string exponent = "e";
     end = ++i;
     skip_blanks();
@@ -112,6 +118,8 @@ NumberPrefix ReadNumberPrefix(std::string_view text) {
   return out;
 }
 
-double ReadNumber(std::string_view text) { return ReadNumberPrefix(text).value; }
+double ReadNumber(std::string_view text) {
+  return ReadNumberPrefix(text).value;
+}
 
 }  // namespace console

@@ -16,9 +16,13 @@ namespace {
 constexpr int kViewBottom = 24;  // rows 1 to 24 scroll; row 25 never does
 constexpr int kColumns = 80;
 
-pc::Video& Video() { return pc::Pc().video(); }
+pc::Video& Video() {
+  return pc::Pc().video();
+}
 
-void SetCursor(int row, int col) { Video().SetCursor(row - 1, col - 1); }
+void SetCursor(int row, int col) {
+  Video().SetCursor(row - 1, col - 1);
+}
 
 // Moves to column 1 of the next row; past row 24 the rows 1 to 24 scroll up.
 void AdvanceRow() {
@@ -56,11 +60,17 @@ void Locate(int row, int col) {
   SetCursor(row, col);
 }
 
-void ShowCursor(bool visible) { Video().ShowCursor(visible); }
+void ShowCursor(bool visible) {
+  Video().ShowCursor(visible);
+}
 
-int CursorRow() { return Video().cursor_row() + 1; }
+int CursorRow() {
+  return Video().cursor_row() + 1;
+}
 
-int CursorCol() { return Video().cursor_col() + 1; }
+int CursorCol() {
+  return Video().cursor_col() + 1;
+}
 
 uint8_t AttributeOf(int foreground, int background) {
   return uint8_t((background & 7) << 4 | (foreground & 15) | ((foreground & 16) ? 0x80 : 0));
@@ -74,7 +84,9 @@ void Color(int foreground, int background) {
   state().background = background;
 }
 
-uint8_t CurrentAttribute() { return AttributeOf(state().foreground, state().background); }
+uint8_t CurrentAttribute() {
+  return AttributeOf(state().foreground, state().background);
+}
 
 void Print(std::string_view text) {
   const int at = state().pending_wrap ? kColumns + 1 : CursorCol();
@@ -87,7 +99,9 @@ void PrintLine(std::string_view text) {
   NewLine();
 }
 
-void PrintNumber(float value) { Print(FormatNumber(value)); }
+void PrintNumber(float value) {
+  Print(FormatNumber(value));
+}
 
 void NewLine() {
   state().pending_wrap = false;

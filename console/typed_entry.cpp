@@ -9,7 +9,9 @@ namespace console {
 
 namespace {
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+bool IsBlankOrTab(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // One line typed at the cursor, with echo and line editing; ends with Enter.
 class LineEditor {
@@ -50,14 +52,23 @@ class LineEditor {
     const auto ascii = uint8_t(word & 0xFF);
     if (ascii == 0x00 || (ascii == 0xE0 && (word >> 8) != 0)) {
       switch (word & 0xFF00) {
-        case host::key::kLeft: pos_ = pos_ > 0 ? pos_ - 1 : 0; break;
-        case host::key::kRight: pos_ = std::min(pos_ + 1, text_.size()); break;
-        case host::key::kHome: pos_ = 0; break;
-        case host::key::kEnd: pos_ = text_.size(); break;
+        case host::key::kLeft:
+          pos_ = pos_ > 0 ? pos_ - 1 : 0;
+          break;
+        case host::key::kRight:
+          pos_ = std::min(pos_ + 1, text_.size());
+          break;
+        case host::key::kHome:
+          pos_ = 0;
+          break;
+        case host::key::kEnd:
+          pos_ = text_.size();
+          break;
         case host::key::kDel:
           if (pos_ < text_.size()) text_.erase(pos_, 1);
           break;
-        default: break;
+        default:
+          break;
       }
       return;
     }
@@ -97,7 +108,8 @@ class LineEditor {
       int row, col;
       Position(i, row, col);
       const char c = size_t(i) < text_.size() ? text_[size_t(i)] : ' ';
-      pc::Pc().video().WriteCell(row - 1, col - 1, c == '\t' ? ' ' : uint8_t(c), CurrentAttribute());
+      pc::Pc().video().WriteCell(row - 1, col - 1, c == '\t' ? ' ' : uint8_t(c),
+                                 CurrentAttribute());
     }
     shown_ = text_.size();
     PlaceCursor(int(pos_));
@@ -114,7 +126,9 @@ std::string ReadEntryLine() {
   return LineEditor().Read();
 }
 
-void RedoFromStart() { PrintLine("Redo from start"); }
+void RedoFromStart() {
+  PrintLine("Redo from start");
+}
 
 }  // namespace
 

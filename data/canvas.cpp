@@ -84,7 +84,8 @@ void Canvas::FillCircle(int cx, int cy, int r, double aspect, uint8_t colour) {
   }
 }
 
-void Canvas::Ellipse(int cx, int cy, int rx, int ry, double degrees, double aspect, uint8_t colour) {
+void Canvas::Ellipse(int cx, int cy, int rx, int ry, double degrees, double aspect,
+                     uint8_t colour) {
   const double turn = degrees * M_PI / 180.0;
   const int steps = 8 * (rx + ry);
   for (int s = 0; s < steps; ++s) {
@@ -101,7 +102,8 @@ int Canvas::Text(int x, int y, const std::string& text, int scale, uint8_t colou
     if (const char* g = Glyph(c)) {
       for (int row = 0; row < 7; ++row) {
         for (int col = 0; col < 5; ++col) {
-          if (g[row * 6 + col] == '#') FillRect(at + col * scale, y + row * scale, scale, scale, colour);
+          if (g[row * 6 + col] == '#')
+            FillRect(at + col * scale, y + row * scale, scale, scale, colour);
         }
       }
     }

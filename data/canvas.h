@@ -21,5 +21,7 @@ struct Canvas {
   void Ellipse(int cx, int cy, int rx, int ry, double degrees, double aspect, uint8_t colour);
   // Text in the 5 x 7 font, each font pixel `scale` pixels square; returns the width drawn.
   int Text(int x, int y, const std::string& text, int scale, uint8_t colour);
-  static int TextWidth(const std::string& text, int scale) { return int(text.size()) * 6 * scale - scale; }
+  static int TextWidth(const std::string& text, int scale) {
+    return int(text.size()) * 6 * scale - scale;
+  }
 };

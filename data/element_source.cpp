@@ -58,7 +58,8 @@ std::vector<ElementRecord> ReadElementSource(const std::string& path) {
     r.boiling_point = f[7];
     std::stringstream shells(f[8]);
     std::string count;
-    for (size_t s = 0; s < r.shells.size() && std::getline(shells, count, '-'); ++s) r.shells[s] = count;
+    for (size_t s = 0; s < r.shells.size() && std::getline(shells, count, '-'); ++s)
+      r.shells[s] = count;
     r.category = f[9];
     r.subtitle = f[10];
     records.push_back(r);
@@ -81,12 +82,12 @@ std::string Item(const std::string& utf8) {
 std::string PlainElementFile(const std::vector<ElementRecord>& records) {
   std::string out;
   for (const ElementRecord& r : records) {
-    const std::string items[] = {r.subtitle,      r.boiling_point, r.melting_point,
-                                 r.density,       r.valence,       r.atomic_weight,
-                                 r.symbol,        std::to_string(r.number),
-                                 r.name};
+    const std::string items[] = {
+        r.subtitle,      r.boiling_point, r.melting_point,          r.density, r.valence,
+        r.atomic_weight, r.symbol,        std::to_string(r.number), r.name};
     for (const std::string& item : items) out += Item(item) + ",";
-    for (size_t s = 0; s < r.shells.size(); ++s) out += Item(r.shells[s]) + (s + 1 < r.shells.size() ? "," : "");
+    for (size_t s = 0; s < r.shells.size(); ++s)
+      out += Item(r.shells[s]) + (s + 1 < r.shells.size() ? "," : "");
     out += "\r\n";
   }
   return out;

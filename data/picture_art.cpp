@@ -35,7 +35,9 @@ const std::vector<std::pair<std::string, std::string>>& Families() {
   return families;
 }
 
-bool DarkColour(uint8_t colour) { return colour < 7 && colour != 2 && colour != 3; }
+bool DarkColour(uint8_t colour) {
+  return colour < 7 && colour != 2 && colour != 3;
+}
 
 void CentredText(Canvas& c, int y, const std::string& text, int scale, uint8_t colour) {
   c.Text((c.width - Canvas::TextWidth(text, scale)) / 2, y, text, scale, colour);
@@ -47,10 +49,10 @@ bool TablePosition(int z, int& row, int& col) {
   struct Span {
     int first, last, row, col;
   };
-  static const Span kSpans[] = {
-      {1, 1, 0, 0},     {2, 2, 0, 17},    {3, 4, 1, 0},     {5, 10, 1, 12},  {11, 12, 2, 0},
-      {13, 18, 2, 12},  {19, 36, 3, 0},   {37, 54, 4, 0},   {55, 56, 5, 0},  {57, 71, 7, 2},
-      {72, 86, 5, 3},   {87, 88, 6, 0},   {89, 103, 8, 2},  {104, 118, 6, 3}};
+  static const Span kSpans[] = {{1, 1, 0, 0},    {2, 2, 0, 17},   {3, 4, 1, 0},   {5, 10, 1, 12},
+                                {11, 12, 2, 0},  {13, 18, 2, 12}, {19, 36, 3, 0}, {37, 54, 4, 0},
+                                {55, 56, 5, 0},  {57, 71, 7, 2},  {72, 86, 5, 3}, {87, 88, 6, 0},
+                                {89, 103, 8, 2}, {104, 118, 6, 3}};
   for (const Span& s : kSpans) {
     if (z >= s.first && z <= s.last) {
       row = s.row;
@@ -63,10 +65,11 @@ bool TablePosition(int z, int& row, int& col) {
 
 uint8_t FamilyColour(const std::string& category) {
   static const std::map<std::string, uint8_t> colours = {
-      {"Alkali metal", 12},     {"Alkaline earth metal", 6}, {"Transition metal", 9},
-      {"Post-transition metal", 7}, {"Metalloid", 3},       {"Nonmetal", 10},
-      {"Halogen", 14},          {"Noble gas", 13},           {"Lanthanide", 11},
-      {"Actinide", 5}};
+      {"Alkali metal", 12},    {"Alkaline earth metal", 6},
+      {"Transition metal", 9}, {"Post-transition metal", 7},
+      {"Metalloid", 3},        {"Nonmetal", 10},
+      {"Halogen", 14},         {"Noble gas", 13},
+      {"Lanthanide", 11},      {"Actinide", 5}};
   auto it = colours.find(category);
   return it == colours.end() ? 8 : it->second;
 }
@@ -111,8 +114,11 @@ Canvas DrawPeriodicTable(int height, int colours, const std::vector<ElementRecor
   // Where the lanthanides and actinides belong in the table.
   for (const auto& [row, label] : {std::pair<int, const char*>{5, "57-71"}, {6, "89-103"}}) {
     const int x = cell_x(2), y = cell_y(row);
-    if (colour) c.FillRect(x + 1, y + 1, l.cell_w - 2, l.cell_h - 2, FamilyColour(row == 5 ? "Lanthanide" : "Actinide"));
-    else c.Frame(x, y, l.cell_w, l.cell_h, 1);
+    if (colour)
+      c.FillRect(x + 1, y + 1, l.cell_w - 2, l.cell_h - 2,
+                 FamilyColour(row == 5 ? "Lanthanide" : "Actinide"));
+    else
+      c.Frame(x, y, l.cell_w, l.cell_h, 1);
     c.Text(x + 2, y + (l.cell_h - 7) / 2, label, 1, colour ? (row == 5 ? kBlack : kWhite) : ink);
   }
   // In the colour picture the families are named in the free space above the middle.

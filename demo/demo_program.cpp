@@ -39,7 +39,8 @@ void DrawPanels() {
   Print("Code page 437:");
   for (int row = 0; row < 8; ++row) {
     Locate(4 + row, 40);
-    for (int col = 0; col < 32; ++col) pc::Pc().video().WriteCell(3 + row, 39 + col, uint8_t(row * 32 + col), 0x70);
+    for (int col = 0; col < 32; ++col)
+      pc::Pc().video().WriteCell(3 + row, 39 + col, uint8_t(row * 32 + col), 0x70);
   }
   Locate(13, 3);
   Color(16, 15);
@@ -86,7 +87,8 @@ int DemoMain() {
     Locate(21, 3);
     char text[64];
     if (key.size() == 2) {
-      std::snprintf(text, sizeof text, "Key: extended, scan code %d", static_cast<unsigned char>(key[1]));
+      std::snprintf(text, sizeof text, "Key: extended, scan code %d",
+                    static_cast<unsigned char>(key[1]));
     } else {
       std::snprintf(text, sizeof text, "Key: code %d", static_cast<unsigned char>(key[0]));
     }

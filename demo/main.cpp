@@ -1,4 +1,6 @@
 #include "demo/demo_program.h"
 #include "pc/program.h"
 
-int main() { return pc::RunOnFrontEnd(DemoMain); }
+int main() {
+  return pc::RunOnFrontEnd(DemoMain);
+}

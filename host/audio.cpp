@@ -1,9 +1,8 @@
 #include "host/audio.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <SDL.h>
 
 #include <cmath>
 
@@ -37,9 +36,13 @@ class QuietStderr {
 
 }  // namespace
 
-Audio::Audio() { opener_ = std::thread([this] { OpenDevice(); }); }
+Audio::Audio() {
+  opener_ = std::thread([this] { OpenDevice(); });
+}
 
-Audio::~Audio() { Close(); }
+Audio::~Audio() {
+  Close();
+}
 
 void Audio::OpenDevice() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

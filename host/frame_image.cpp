@@ -14,7 +14,8 @@ Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool c
     image.width = frame.width;
     image.height = frame.height;
     image.pixels.resize(size_t(frame.width) * size_t(frame.height));
-    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = frame.palette[frame.pixels[i] & 0x0F];
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+      image.pixels[i] = frame.palette[frame.pixels[i] & 0x0F];
     return image;
   }
   const int h = font.height();

@@ -43,7 +43,9 @@ std::string Screen::Dump() const {
   return out;
 }
 
-uint16_t KeyWord(char c) { return AsciiKeyWord(static_cast<uint8_t>(c)); }
+uint16_t KeyWord(char c) {
+  return AsciiKeyWord(static_cast<uint8_t>(c));
+}
 
 HeadlessHost::HeadlessHost(WallTime start) : start_(start) {}
 
@@ -95,9 +97,12 @@ const Screen& HeadlessHost::snapshot(const std::string& name) const {
 
 std::string HeadlessHost::Describe(const Step& step) const {
   switch (step.kind) {
-    case Step::WaitFor: return "waiting for the text \"" + step.text + "\"";
-    case Step::Idle: return "idling";
-    default: return "waiting for a key poll";
+    case Step::WaitFor:
+      return "waiting for the text \"" + step.text + "\"";
+    case Step::Idle:
+      return "idling";
+    default:
+      return "waiting for a key poll";
   }
 }
 
@@ -153,9 +158,9 @@ void HeadlessHost::RunScript(WaitReason reason) {
     last_progress_ = now_;
   }
   if (reason == WaitReason::KeyPoll) {
-    throw HeadlessEnd{HeadlessEnd::ScriptEnded,
-                      "the program is waiting for a key after the script ended; screen:\n" +
-                          screen_.Dump()};
+    throw HeadlessEnd{
+        HeadlessEnd::ScriptEnded,
+        "the program is waiting for a key after the script ended; screen:\n" + screen_.Dump()};
   }
 }
 

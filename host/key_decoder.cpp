@@ -15,35 +15,66 @@ constexpr size_t kParamsKept = 16;
 uint16_t TildeKey(int code) {
   switch (code) {
     case 1:
-    case 7: return key::kHome;
-    case 2: return key::kIns;
-    case 3: return key::kDel;
+    case 7:
+      return key::kHome;
+    case 2:
+      return key::kIns;
+    case 3:
+      return key::kDel;
     case 4:
-    case 8: return key::kEnd;
-    case 5: return key::kPgUp;
-    case 6: return key::kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return key::F(code - 10);
-    case 17: case 18: case 19: case 20: case 21: return key::F(code - 11);
-    case 23: return key::kF11;
-    case 24: return key::kF12;
-    default: return 0;
+    case 8:
+      return key::kEnd;
+    case 5:
+      return key::kPgUp;
+    case 6:
+      return key::kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return key::F(code - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return key::F(code - 11);
+    case 23:
+      return key::kF11;
+    case 24:
+      return key::kF12;
+    default:
+      return 0;
   }
 }
 
 uint16_t LetterKey(char c) {
   switch (c) {
-    case 'A': return key::kUp;
-    case 'B': return key::kDown;
-    case 'C': return key::kRight;
-    case 'D': return key::kLeft;
-    case 'H': return key::kHome;
-    case 'F': return key::kEnd;
-    case 'P': return key::F(1);
-    case 'Q': return key::F(2);
-    case 'R': return key::F(3);
-    case 'S': return key::F(4);
-    case 'Z': return 0x0F00;  // Shift+Tab
-    default: return 0;
+    case 'A':
+      return key::kUp;
+    case 'B':
+      return key::kDown;
+    case 'C':
+      return key::kRight;
+    case 'D':
+      return key::kLeft;
+    case 'H':
+      return key::kHome;
+    case 'F':
+      return key::kEnd;
+    case 'P':
+      return key::F(1);
+    case 'Q':
+      return key::F(2);
+    case 'R':
+      return key::F(3);
+    case 'S':
+      return key::F(4);
+    case 'Z':
+      return 0x0F00;  // Shift+Tab
+    default:
+      return 0;
   }
 }
 

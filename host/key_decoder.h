@@ -29,9 +29,9 @@ class KeyDecoder {
   void EndCsi(char final_byte);
 
   State state_ = State::Ground;
-  uint64_t since_ = 0;          // when the sequence under way began
-  std::string params_;          // the parameters of the sequence under way (the first few)
-  std::string utf8_;            // the bytes of a character under way
+  uint64_t since_ = 0;  // when the sequence under way began
+  std::string params_;  // the parameters of the sequence under way (the first few)
+  std::string utf8_;    // the bytes of a character under way
   size_t utf8_length_ = 0;
   std::vector<uint16_t> keys_;
 };

@@ -12,7 +12,9 @@ constexpr uint16_t kHome = 0x4700, kEnd = 0x4F00, kPgUp = 0x4900, kPgDn = 0x5100
 constexpr uint16_t kIns = 0x5200, kDel = 0x5300;
 constexpr uint16_t kF11 = 0x8500, kF12 = 0x8600;
 // F1 to F10 give scan codes 59 to 68.
-constexpr uint16_t F(int n) { return n <= 10 ? uint16_t((58 + n) << 8) : n == 11 ? kF11 : kF12; }
+constexpr uint16_t F(int n) {
+  return n <= 10 ? uint16_t((58 + n) << 8) : n == 11 ? kF11 : kF12;
+}
 }  // namespace key
 
 // The word of a key that types `ascii` (0x01-0x1A are Ctrl+letters, 0x80-0xFF come with scan

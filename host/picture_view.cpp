@@ -65,8 +65,9 @@ std::string PictureView::Render(const Frame& frame, int cols, int rows, int cell
   height = std::clamp(height, 1, rows);
 
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE |
-                                                        CHAFA_SYMBOL_TAG_SOLID));
+  chafa_symbol_map_add_by_tags(
+      symbols,
+      ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, width, height);
   if (cell_width > 0 && cell_height > 0) {

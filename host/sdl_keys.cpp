@@ -12,21 +12,36 @@ uint16_t WordForSdlKey(int32_t sym, uint16_t mod) {
   const bool shift = (mod & KMOD_SHIFT) != 0;
   switch (sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return key::kEnter;
-    case SDLK_ESCAPE: return key::kEsc;
-    case SDLK_BACKSPACE: return key::kBackspace;
-    case SDLK_TAB: return shift ? 0x0F00 : key::kTab;
-    case SDLK_UP: return key::kUp;
-    case SDLK_DOWN: return key::kDown;
-    case SDLK_LEFT: return key::kLeft;
-    case SDLK_RIGHT: return key::kRight;
-    case SDLK_HOME: return key::kHome;
-    case SDLK_END: return key::kEnd;
-    case SDLK_PAGEUP: return key::kPgUp;
-    case SDLK_PAGEDOWN: return key::kPgDn;
-    case SDLK_INSERT: return key::kIns;
-    case SDLK_DELETE: return key::kDel;
-    default: break;
+    case SDLK_KP_ENTER:
+      return key::kEnter;
+    case SDLK_ESCAPE:
+      return key::kEsc;
+    case SDLK_BACKSPACE:
+      return key::kBackspace;
+    case SDLK_TAB:
+      return shift ? 0x0F00 : key::kTab;
+    case SDLK_UP:
+      return key::kUp;
+    case SDLK_DOWN:
+      return key::kDown;
+    case SDLK_LEFT:
+      return key::kLeft;
+    case SDLK_RIGHT:
+      return key::kRight;
+    case SDLK_HOME:
+      return key::kHome;
+    case SDLK_END:
+      return key::kEnd;
+    case SDLK_PAGEUP:
+      return key::kPgUp;
+    case SDLK_PAGEDOWN:
+      return key::kPgDn;
+    case SDLK_INSERT:
+      return key::kIns;
+    case SDLK_DELETE:
+      return key::kDel;
+    default:
+      break;
   }
   if (sym >= SDLK_F1 && sym <= SDLK_F12) return key::F(int(sym - SDLK_F1) + 1);
   const bool letter = sym >= SDLK_a && sym <= SDLK_z;

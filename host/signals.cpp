@@ -84,11 +84,17 @@ void RemoveSignalHandlers() {
   for (int sig : {SIGWINCH, SIGCONT, SIGUSR1}) ::signal(sig, SIG_DFL);
 }
 
-int PendingEndSignal() { return g_pending; }
+int PendingEndSignal() {
+  return g_pending;
+}
 
-void SetPendingEndSignal(int signal) { g_pending = signal; }
+void SetPendingEndSignal(int signal) {
+  g_pending = signal;
+}
 
-int WakeFd() { return g_wake_pipe[0]; }
+int WakeFd() {
+  return g_wake_pipe[0];
+}
 
 void DrainWake() {
   char drain[64];

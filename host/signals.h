@@ -12,8 +12,8 @@ int PendingEndSignal();  // SIGTERM, SIGHUP, SIGQUIT or SIGINT; 0 for none
 void SetPendingEndSignal(int signal);
 int WakeFd();  // readable when a signal came; drain it with DrainWake
 void DrainWake();
-bool TakeResize();              // SIGWINCH (or SIGCONT) came since the last call
-bool TakeContinue();            // SIGCONT came since the last call
-bool TakeScreenshotRequest();   // SIGUSR1 came since the last call
+bool TakeResize();             // SIGWINCH (or SIGCONT) came since the last call
+bool TakeContinue();           // SIGCONT came since the last call
+bool TakeScreenshotRequest();  // SIGUSR1 came since the last call
 
 }  // namespace host

@@ -48,7 +48,8 @@ void AppendCapability(const char* name) {
   g_restore_length += length;
 }
 
-// The ANSI colour of each PC colour 0 to 7 (the PC's order is blue-green-red, ANSI's red-green-blue).
+// The ANSI colour of each PC colour 0 to 7 (the PC's order is blue-green-red, ANSI's
+// red-green-blue).
 constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int Nearest256(uint32_t rgb) {
@@ -63,7 +64,8 @@ int Nearest256(uint32_t rgb) {
       best = index;
     }
   };
-  for (int i = 0; i < 216; ++i) consider(16 + i, kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]);
+  for (int i = 0; i < 216; ++i)
+    consider(16 + i, kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]);
   for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
   return best;
 }
@@ -72,18 +74,53 @@ int Nearest256(uint32_t rgb) {
 chtype AsciiGlyph(uint8_t b) {
   if (b >= 0x20 && b < 0x7F) return b;
   switch (b) {
-    case 0xB3: case 0xBA: return ACS_VLINE;
-    case 0xC4: case 0xCD: return ACS_HLINE;
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
-    case 0xBF: case 0xBB: case 0xB7: case 0xB8: return ACS_URCORNER;
-    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return ACS_LLCORNER;
-    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return ACS_LRCORNER;
-    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return ACS_BLOCK;
-    case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
-    case 0xF8: return ACS_DEGREE;
-    case 0x07: case 0xF9: case 0xFA: return '.';
-    case 0x00: case 0xFF: return ' ';
-    default: return '?';
+    case 0xB3:
+    case 0xBA:
+      return ACS_VLINE;
+    case 0xC4:
+    case 0xCD:
+      return ACS_HLINE;
+    case 0xDA:
+    case 0xC9:
+    case 0xD5:
+    case 0xD6:
+      return ACS_ULCORNER;
+    case 0xBF:
+    case 0xBB:
+    case 0xB7:
+    case 0xB8:
+      return ACS_URCORNER;
+    case 0xC0:
+    case 0xC8:
+    case 0xD3:
+    case 0xD4:
+      return ACS_LLCORNER;
+    case 0xD9:
+    case 0xBC:
+    case 0xBD:
+    case 0xBE:
+      return ACS_LRCORNER;
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+      return ACS_BLOCK;
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+      return ACS_CKBOARD;
+    case 0xF8:
+      return ACS_DEGREE;
+    case 0x07:
+    case 0xF9:
+    case 0xFA:
+      return '.';
+    case 0x00:
+    case 0xFF:
+      return ' ';
+    default:
+      return '?';
   }
 }
 
@@ -112,14 +149,19 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
 }
 
 bool TerminalHost::Start(std::string& error) {
-  timespec mono {}, real {};
+  timespec mono{}, real{};
   ::clock_gettime(CLOCK_MONOTONIC, &mono);
   ::clock_gettime(CLOCK_REALTIME, &real);
   start_micros_ = uint64_t(mono.tv_sec) * 1000000 + uint64_t(mono.tv_nsec) / 1000;
-  std::tm local {};
+  std::tm local{};
   ::localtime_r(&real.tv_sec, &local);
-  start_time_ = WallTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                         local.tm_min, local.tm_sec, int(real.tv_nsec / 10000000)};
+  start_time_ = WallTime{local.tm_year + 1900,
+                         local.tm_mon + 1,
+                         local.tm_mday,
+                         local.tm_hour,
+                         local.tm_min,
+                         local.tm_sec,
+                         int(real.tv_nsec / 10000000)};
 
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
@@ -138,7 +180,8 @@ bool TerminalHost::Start(std::string& error) {
     term = "vt100";
   }
   if (newterm(term, stdout, stdin) == nullptr) {
-    notices_ += "tessivar: the terminal type \"" + std::string(term) + "\" is not known; assuming a VT100\n";
+    notices_ += "tessivar: the terminal type \"" + std::string(term) +
+                "\" is not known; assuming a VT100\n";
     if (newterm("vt100", stdout, stdin) == nullptr) {
       RemoveSignalHandlers();
       error = "tessivar: no terminal description can be found (not even vt100)";
@@ -174,7 +217,9 @@ bool TerminalHost::Start(std::string& error) {
   return true;
 }
 
-TerminalHost::~TerminalHost() { Restore(); }
+TerminalHost::~TerminalHost() {
+  Restore();
+}
 
 void TerminalHost::Restore() {
   if (audio_) audio_->Close();
@@ -191,7 +236,7 @@ void TerminalHost::Restore() {
 // in its 64 pairs with grey on black as pair 0, the terminal's default.
 static int EightColourPair(int fg, int bg) {
   const int pair = bg * 8 + (fg & 7);
-  if (pair == 7) return 0;  // grey on black
+  if (pair == 7) return 0;      // grey on black
   return pair == 0 ? 7 : pair;  // black on black takes the place grey on black left
 }
 
@@ -207,7 +252,8 @@ void TerminalHost::SetupColours() {
     for (int bg = 0; bg < 8; ++bg) {
       for (int fg = 0; fg < 8; ++fg) {
         const int pair = EightColourPair(fg, bg);
-        if (pair != 0) init_pair(short(pair), short(TerminalColour(fg, 8)), short(TerminalColour(bg, 8)));
+        if (pair != 0)
+          init_pair(short(pair), short(TerminalColour(fg, 8)), short(TerminalColour(bg, 8)));
       }
     }
     return;
@@ -246,7 +292,7 @@ int TerminalHost::PairFor(uint8_t attr, bool monochrome, unsigned& flags) const 
 }
 
 uint64_t TerminalHost::NowMicros() {
-  timespec t {};
+  timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
   return uint64_t(t.tv_sec) * 1000000 + uint64_t(t.tv_nsec) / 1000 - start_micros_;
 }
@@ -302,7 +348,7 @@ void TerminalHost::TakeKeys(std::vector<uint16_t>& keys) {
 void TerminalHost::HandleResize() {
   resize_pending_ = false;
   if (TakeContinue()) reset_prog_mode();  // back from a stop: the terminal may be in another mode
-  winsize ws {};
+  winsize ws{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resize_term(ws.ws_row, ws.ws_col);
   }
@@ -335,7 +381,7 @@ void TerminalHost::Present(const Frame& frame) {
   if (frame.graphics) {
     static uint64_t last_serial = 0;
     if (!showing_picture_ || frame.graphics_serial != last_serial) {
-      winsize ws {};
+      winsize ws{};
       ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
       const int cw = ws.ws_col ? ws.ws_xpixel / ws.ws_col : 0;
       const int ch = ws.ws_row ? ws.ws_ypixel / ws.ws_row : 0;
@@ -411,6 +457,8 @@ int TerminalHost::Exec(const std::string& path) {
   return err;
 }
 
-int TerminalHost::PendingSignal() { return PendingEndSignal(); }
+int TerminalHost::PendingSignal() {
+  return PendingEndSignal();
+}
 
 }  // namespace host

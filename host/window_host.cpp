@@ -75,17 +75,24 @@ bool WindowHost::Start(std::string& error) {
 }
 
 void WindowHost::StartClock() {
-  timespec mono {}, real {};
+  timespec mono{}, real{};
   ::clock_gettime(CLOCK_MONOTONIC, &mono);
   ::clock_gettime(CLOCK_REALTIME, &real);
   start_micros_ = uint64_t(mono.tv_sec) * 1000000 + uint64_t(mono.tv_nsec) / 1000;
-  std::tm local {};
+  std::tm local{};
   ::localtime_r(&real.tv_sec, &local);
-  start_time_ = WallTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                         local.tm_min, local.tm_sec, int(real.tv_nsec / 10000000)};
+  start_time_ = WallTime{local.tm_year + 1900,
+                         local.tm_mon + 1,
+                         local.tm_mday,
+                         local.tm_hour,
+                         local.tm_min,
+                         local.tm_sec,
+                         int(real.tv_nsec / 10000000)};
 }
 
-WindowHost::~WindowHost() { Close(); }
+WindowHost::~WindowHost() {
+  Close();
+}
 
 void WindowHost::Close() {
   if (audio_) audio_->Close();
@@ -100,7 +107,7 @@ void WindowHost::Close() {
 }
 
 uint64_t WindowHost::NowMicros() {
-  timespec t {};
+  timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
   return uint64_t(t.tv_sec) * 1000000 + uint64_t(t.tv_nsec) / 1000 - start_micros_;
 }
@@ -218,6 +225,8 @@ int WindowHost::Exec(const std::string& path) {
   return err;
 }
 
-int WindowHost::PendingSignal() { return PendingEndSignal(); }
+int WindowHost::PendingSignal() {
+  return PendingEndSignal();
+}
 
 }  // namespace host

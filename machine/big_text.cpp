@@ -111,7 +111,7 @@ constexpr int kGlyphBytes = 26;
 
 // BigFont: the 85 glyphs in their stored form, 26 bytes each.
 const std::array<uint8_t, kGlyphs * kGlyphBytes>& BigFont() {
-  static const std::array<uint8_t, kGlyphs * kGlyphBytes> font = [] {
+  static const std::array<uint8_t, kGlyphs* kGlyphBytes> font = [] {
     std::array<uint8_t, kGlyphs * kGlyphBytes> bytes{};
     bytes.fill(0x20);
     for (const GlyphArt& art : kArt) {
@@ -175,7 +175,8 @@ const uint8_t* BigFontGlyph(uint8_t c) {
   return index < 0 ? nullptr : &BigFont()[size_t(index * kGlyphBytes)];
 }
 
-void BigText(int16_t& page, int16_t& row, int16_t& col, int16_t& attribute, const std::string& text) {
+void BigText(int16_t& page, int16_t& row, int16_t& col, int16_t& attribute,
+             const std::string& text) {
   const size_t length = text.size() % 256;
   int y = row, x = col;
   for (size_t n = 0; n < length; ++n) {

@@ -31,9 +31,13 @@ class CriticalTrap {
   int code_ = -1;
 };
 
-std::string UpToNul(const std::string& name) { return name.substr(0, name.find('\0')); }
+std::string UpToNul(const std::string& name) {
+  return name.substr(0, name.find('\0'));
+}
 
-int Field(const std::string& text, size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+int Field(const std::string& text, size_t at) {
+  return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
 
 void PutField(std::string& text, size_t at, int value) {
   text[at] = char('0' + value / 10);
@@ -42,8 +46,8 @@ void PutField(std::string& text, size_t at, int value) {
 
 }  // namespace
 
-void FileOpenClose(int16_t& function, const std::string& name, int16_t& access,
-                   int16_t& attribute, int16_t& handle, int16_t& error) {
+void FileOpenClose(int16_t& function, const std::string& name, int16_t& access, int16_t& attribute,
+                   int16_t& handle, int16_t& error) {
   error = 0;
   CriticalTrap trap(pc::critical::kFail);
   const std::string path = UpToNul(name);

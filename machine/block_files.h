@@ -8,8 +8,8 @@
 
 // Function 0 opens an existing file with `access`, 1 creates one with `attribute`; `name`
 // ends in a NUL character; an empty name closes `handle`.
-void FileOpenClose(int16_t& function, const std::string& name, int16_t& access,
-                   int16_t& attribute, int16_t& handle, int16_t& error);
+void FileOpenClose(int16_t& function, const std::string& name, int16_t& access, int16_t& attribute,
+                   int16_t& handle, int16_t& error);
 // Function 0 reads, 1 writes `count` bytes at `data` (the program's memory is reached by
 // address here, where DOS took a segment and an offset), after a seek to `position` when
 // it is not 0; `count` comes back as the number of bytes moved.

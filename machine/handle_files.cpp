@@ -13,14 +13,21 @@ int16_t FromDos(uint16_t error) {
   static const int16_t kErrors20To32[] = {58, 61, 67, 62, 80, 81, 82, 83, 84, 73, 85, 86, 87};
   switch (error) {
     case 2:
-    case 18: return 53;
-    case 3: return 76;
-    case 4: return 78;
+    case 18:
+      return 53;
+    case 3:
+      return 76;
+    case 4:
+      return 78;
     case 5:
-    case 16: return 75;
-    case 6: return 52;
-    case 15: return 77;
-    case 17: return 74;
+    case 16:
+      return 75;
+    case 6:
+      return 52;
+    case 15:
+      return 77;
+    case 17:
+      return 74;
     default:
       if (error >= 20 && error <= 32) return kErrors20To32[error - 20];
       return 127;
@@ -30,19 +37,27 @@ int16_t FromDos(uint16_t error) {
 // The error number of a critical error code.
 int16_t FromCritical(uint8_t code) {
   switch (code) {
-    case pc::critical::kWriteProtect: return 70;
-    case pc::critical::kUnknownUnit: return 68;
-    case pc::critical::kNotReady: return 71;
-    case pc::critical::kUnknownMedia: return 72;
-    case pc::critical::kOutOfPaper: return 27;
-    case pc::critical::kWriteFault: return 25;
+    case pc::critical::kWriteProtect:
+      return 70;
+    case pc::critical::kUnknownUnit:
+      return 68;
+    case pc::critical::kNotReady:
+      return 71;
+    case pc::critical::kUnknownMedia:
+      return 72;
+    case pc::critical::kOutOfPaper:
+      return 27;
+    case pc::critical::kWriteFault:
+      return 25;
     case pc::critical::kUnknownCommand:
     case pc::critical::kDataError:
     case pc::critical::kSeekError:
     case pc::critical::kSectorNotFound:
     case pc::critical::kReadFault:
-    case pc::critical::kGeneralFailure: return 57;
-    default: return 127;
+    case pc::critical::kGeneralFailure:
+      return 57;
+    default:
+      return 127;
   }
 }
 
@@ -198,4 +213,6 @@ void XorString(std::string& data, const std::string& key) {
   for (size_t i = 0; i < data.size(); ++i) data[i] = char(data[i] ^ key[i % key.size()]);
 }
 
-int16_t FileError() { return FileErrorCode != 0 ? -1 : 0; }
+int16_t FileError() {
+  return FileErrorCode != 0 ? -1 : 0;
+}

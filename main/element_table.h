@@ -8,11 +8,11 @@
 constexpr int TableCapacity = 135;
 
 struct ElementColumns {
-  std::array<std::string, TableCapacity + 1> Subtitle, BoilingPoint, MeltingPoint, Density,
-      Valence, AtomicWeight, Symbol;
+  std::array<std::string, TableCapacity + 1> Subtitle, BoilingPoint, MeltingPoint, Density, Valence,
+      AtomicWeight, Symbol;
   std::array<float, TableCapacity + 1> AtomicNumber{};
-  std::array<std::string, TableCapacity + 1> Name, ShellK, ShellL, ShellM, ShellN, ShellO,
-      ShellP, ShellQ;
+  std::array<std::string, TableCapacity + 1> Name, ShellK, ShellL, ShellM, ShellN, ShellO, ShellP,
+      ShellQ;
 };
 
 extern ElementColumns ElementTable;

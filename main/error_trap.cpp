@@ -81,9 +81,13 @@ void HandleError(int number) {
 
 }  // namespace
 
-void ArmErrorTrap() { g_armed = true; }
+void ArmErrorTrap() {
+  g_armed = true;
+}
 
-bool ErrorTrapArmed() { return g_armed; }
+bool ErrorTrapArmed() {
+  return g_armed;
+}
 
 void Trapped(const std::function<void()>& operation) {
   for (;;) {
@@ -99,16 +103,16 @@ void Trapped(const std::function<void()>& operation) {
 
 std::string ErrorDescription(int number) {
   static const std::map<int, std::string> kDescriptions = {
-      {5, "Illegal function call"},  {6, "Overflow"},
-      {7, "Out of memory"},          {9, "Subscript out of range"},
-      {25, "Device fault"},          {27, "Out of paper"},
-      {51, "Internal error"},        {52, "Bad file name or number"},
-      {53, "File not found"},        {55, "File already open"},
-      {57, "Device I/O error"},      {61, "Disk full"},
+      {5, "Illegal function call"},   {6, "Overflow"},
+      {7, "Out of memory"},           {9, "Subscript out of range"},
+      {25, "Device fault"},           {27, "Out of paper"},
+      {51, "Internal error"},         {52, "Bad file name or number"},
+      {53, "File not found"},         {55, "File already open"},
+      {57, "Device I/O error"},       {61, "Disk full"},
       {62, "Input past end of file"}, {64, "Bad file name"},
-      {67, "Too many files"},        {68, "Device unavailable"},
-      {70, "Permission denied"},     {71, "Disk not ready"},
-      {72, "Disk-media error"},      {75, "Path/File access error"},
+      {67, "Too many files"},         {68, "Device unavailable"},
+      {70, "Permission denied"},      {71, "Disk not ready"},
+      {72, "Disk-media error"},       {75, "Path/File access error"},
       {76, "Path not found"}};
   auto it = kDescriptions.find(number);
   return it != kDescriptions.end() ? it->second : "Unprintable error";

@@ -100,11 +100,10 @@ void DrawMainMenu(bool pictures) {
   Color(0, 15);
   ClearView();
   ScreenHeader();
-  const char* const items[] = {"1.  --> Study Periodic Table", "2.  --> Find Element Data",
-                               "3.  --> Quiz on Periodic Table",
-                               pictures ? "4.  --> Display The Periodic Table"
-                                        : "4.  --> Quit This Program",
-                               "5.  --> Quit This Program"};
+  const char* const items[] = {
+      "1.  --> Study Periodic Table", "2.  --> Find Element Data", "3.  --> Quiz on Periodic Table",
+      pictures ? "4.  --> Display The Periodic Table" : "4.  --> Quit This Program",
+      "5.  --> Quit This Program"};
   Locate(8, 24);
   Print("Tessivar Periodic Table");
   const int last = pictures ? 14 : 13;
@@ -118,7 +117,8 @@ void DrawMainMenu(bool pictures) {
   Print("Beep Sounds are " + BeepSetting);
   BottomPrompts();
   if (pictures) {
-    FlashBrackets({{10, 26, 29}, {11, 26, 29}, {12, 26, 29}, {13, 26, 29}, {14, 26, 29}, {18, 26, 29}});
+    FlashBrackets(
+        {{10, 26, 29}, {11, 26, 29}, {12, 26, 29}, {13, 26, 29}, {14, 26, 29}, {18, 26, 29}});
   } else {
     FlashBrackets({{10, 26, 29}, {11, 26, 29}, {12, 26, 29}, {13, 26, 29}, {18, 26, 29}});
   }

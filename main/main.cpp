@@ -1,4 +1,6 @@
 #include "main/korvane.h"
 #include "pc/program.h"
 
-int main() { return pc::RunOnFrontEnd(KorvaneMain); }
+int main() {
+  return pc::RunOnFrontEnd(KorvaneMain);
+}

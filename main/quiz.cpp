@@ -34,8 +34,10 @@ void WrongAnswerBuzz() {
 bool Judge(Asked asked, std::string answer) {
   const int i = TableIndex(g_current);
   switch (asked) {
-    case Asked::Number: return float(ReadNumber(answer)) == ElementTable.AtomicNumber[size_t(i)];
-    case Asked::Symbol: return answer == ElementTable.Symbol[size_t(i)];
+    case Asked::Number:
+      return float(ReadNumber(answer)) == ElementTable.AtomicNumber[size_t(i)];
+    case Asked::Symbol:
+      return answer == ElementTable.Symbol[size_t(i)];
     case Asked::Name:
       if (answer.empty()) return false;
       NormaliseName(answer);
@@ -133,9 +135,15 @@ void PlayTurn(QuizKind kind) {
   Locate(3, 34);
   Print("Element Quiz");
   switch (kind) {
-    case QuizKind::GivenName: GivenNameTurn(i); break;
-    case QuizKind::GivenNumber: GivenNumberTurn(i); break;
-    case QuizKind::GivenSymbol: GivenSymbolTurn(i); break;
+    case QuizKind::GivenName:
+      GivenNameTurn(i);
+      break;
+    case QuizKind::GivenNumber:
+      GivenNumberTurn(i);
+      break;
+    case QuizKind::GivenSymbol:
+      GivenSymbolTurn(i);
+      break;
   }
   PressAnyKey();
 }
@@ -184,7 +192,7 @@ void RunQuizMenu() {
     for (bool redraw = false; !redraw;) {
       const std::string key = InKey();
       if (key == "1" || key == "2" || key == "3") {
-        RunQuizKind(key == "1" ? QuizKind::GivenName
+        RunQuizKind(key == "1"   ? QuizKind::GivenName
                     : key == "2" ? QuizKind::GivenNumber
                                  : QuizKind::GivenSymbol);
       } else if (key == "4" || key == kEscKey) {

@@ -85,7 +85,9 @@ int ToInt(float value) {
   return int(std::nearbyint(value));
 }
 
-void LocateAt(float row, float col) { Locate(ToInt(row), ToInt(col)); }
+void LocateAt(float row, float col) {
+  Locate(ToInt(row), ToInt(col));
+}
 
 void LocateCentred(int row, const std::string& text) {
   const float col = CentreColumn(text);

@@ -48,17 +48,21 @@ void ExitPath() {
 
 }  // namespace
 
-void PrintScreenOff() { pc::Pc().Poke(0x0000, kPrintScreenStatus, 1); }
+void PrintScreenOff() {
+  pc::Pc().Poke(0x0000, kPrintScreenStatus, 1);
+}
 
-void PrintScreenOn() { pc::Pc().Poke(0x0000, kPrintScreenStatus, 0); }
+void PrintScreenOn() {
+  pc::Pc().Poke(0x0000, kPrintScreenStatus, 0);
+}
 
 void RemoveWorkingCopyQuietly() {
   if (pc::HasCurrentMachine()) pc::Pc().dos().Delete(kWorkingCopyExitName);
 }
 
 void EndAfterError(int number) {
-  Finish("Tessivar ended after error " + std::to_string(number) + ": " +
-         ErrorDescription(number) + ".\n");
+  Finish("Tessivar ended after error " + std::to_string(number) + ": " + ErrorDescription(number) +
+         ".\n");
 }
 
 void QuitAfterError(int number) {

@@ -27,11 +27,9 @@ const std::array<Named, 10> kAdapters = {{
      {true, 0x4000, 0x1000, false, false, false, 0, 0, false, true, true,
       AdapterKind::CgaPlusMono}},
     {"ega+mono",
-     {true, 0x8000, 0x1000, true, false, false, 0, 0, false, true, true,
-      AdapterKind::EgaPlusMono}},
+     {true, 0x8000, 0x1000, true, false, false, 0, 0, false, true, true, AdapterKind::EgaPlusMono}},
     {"vga+mono",
-     {true, 0x8000, 0x1000, true, false, true, 8, 1, false, true, true,
-      AdapterKind::VgaPlusMono}},
+     {true, 0x8000, 0x1000, true, false, true, 8, 1, false, true, true, AdapterKind::VgaPlusMono}},
 }};
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #include <ctime>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -38,31 +38,44 @@ int DaysInMonth(int year, int month) {
 
 uint16_t DosErrorFromErrno(int err) {
   switch (err) {
-    case ENOENT: return doserr::kFileNotFound;
+    case ENOENT:
+      return doserr::kFileNotFound;
     case ENOTDIR:
-    case ENAMETOOLONG: return doserr::kPathNotFound;
+    case ENAMETOOLONG:
+      return doserr::kPathNotFound;
     case EMFILE:
-    case ENFILE: return doserr::kTooManyFiles;
+    case ENFILE:
+      return doserr::kTooManyFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case ETXTBSY: return doserr::kAccessDenied;
-    case EBADF: return doserr::kInvalidHandle;
-    case EXDEV: return doserr::kNotSameDevice;
-    case EEXIST: return doserr::kFileExists;
-    case EWOULDBLOCK: return doserr::kLockViolation;
-    default: return doserr::kGeneralFailure;
+    case ETXTBSY:
+      return doserr::kAccessDenied;
+    case EBADF:
+      return doserr::kInvalidHandle;
+    case EXDEV:
+      return doserr::kNotSameDevice;
+    case EEXIST:
+      return doserr::kFileExists;
+    case EWOULDBLOCK:
+      return doserr::kLockViolation;
+    default:
+      return doserr::kGeneralFailure;
   }
 }
 
 int CriticalCodeFromErrno(int err, bool writing) {
   switch (err) {
-    case EROFS: return critical::kWriteProtect;
-    case EIO: return writing ? critical::kWriteFault : critical::kReadFault;
+    case EROFS:
+      return critical::kWriteProtect;
+    case EIO:
+      return writing ? critical::kWriteFault : critical::kReadFault;
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM: return critical::kNotReady;
-    default: return -1;
+    case ENOMEDIUM:
+      return critical::kNotReady;
+    default:
+      return -1;
   }
 }
 
@@ -129,10 +142,14 @@ Dos::Outcome Dos::RaiseCritical(uint8_t code, uint16_t extended, bool writing,
   r.di = code;
   machine_.Interrupt(0x24, r);
   switch (r.al()) {
-    case critical::kIgnore: return ignore_allowed ? Outcome::Ignore : Outcome::Fail;
-    case critical::kRetry: return Outcome::Retry;
-    case critical::kAbort: Terminate(0x0200 | code);
-    default: return Outcome::Fail;
+    case critical::kIgnore:
+      return ignore_allowed ? Outcome::Ignore : Outcome::Fail;
+    case critical::kRetry:
+      return Outcome::Retry;
+    case critical::kAbort:
+      Terminate(0x0200 | code);
+    default:
+      return Outcome::Fail;
   }
 }
 
@@ -181,7 +198,7 @@ std::string Dos::Resolve(std::string_view name, bool must_exist, uint16_t& error
     ::closedir(dir);
   } else {
     error = DosErrorFromErrno(errno) == doserr::kFileNotFound ? doserr::kPathNotFound
-                                                               : DosErrorFromErrno(errno);
+                                                              : DosErrorFromErrno(errno);
     return "";
   }
   if (found.empty()) {
@@ -228,10 +245,17 @@ uint16_t Dos::Open(std::string_view name, uint8_t access, uint16_t& handle) {
   handle = 0xFFFF;
   int flags = 0;
   switch (access & 0x07) {
-    case 0: flags = O_RDONLY; break;
-    case 1: flags = O_WRONLY; break;
-    case 2: flags = O_RDWR; break;
-    default: return extended_error_ = doserr::kInvalidAccess;
+    case 0:
+      flags = O_RDONLY;
+      break;
+    case 1:
+      flags = O_WRONLY;
+      break;
+    case 2:
+      flags = O_RDWR;
+      break;
+    default:
+      return extended_error_ = doserr::kInvalidAccess;
   }
   uint16_t error = 0;
   const bool writing = flags != O_RDONLY;
@@ -381,7 +405,7 @@ uint16_t Dos::GetStamp(uint16_t handle, uint16_t& time, uint16_t& date) {
   if (handle >= kHandles || files_[handle].fd < 0) return extended_error_ = doserr::kInvalidHandle;
   struct stat st {};
   if (::fstat(files_[handle].fd, &st) != 0) return extended_error_ = DosErrorFromErrno(errno);
-  std::tm tm {};
+  std::tm tm{};
   const time_t t = st.st_mtime;
   ::localtime_r(&t, &tm);
   int year = tm.tm_year + 1900;
@@ -400,7 +424,7 @@ uint16_t Dos::GetStamp(uint16_t handle, uint16_t& time, uint16_t& date) {
 
 uint16_t Dos::SetStamp(uint16_t handle, uint16_t time, uint16_t date) {
   if (handle >= kHandles || files_[handle].fd < 0) return extended_error_ = doserr::kInvalidHandle;
-  std::tm tm {};
+  std::tm tm{};
   tm.tm_year = (date >> 9) + 80;
   tm.tm_mon = ((date >> 5) & 0x0F) - 1;
   tm.tm_mday = date & 0x1F;
@@ -448,7 +472,9 @@ uint16_t Dos::Exec(std::string_view program) {
   return extended_error_ = DosErrorFromErrno(err);
 }
 
-void Dos::Terminate(int code) { throw ProgramEnd{code}; }
+void Dos::Terminate(int code) {
+  throw ProgramEnd{code};
+}
 
 void Dos::AdvanceDate() {
   if (machine_.Peek(bda::kSegment, bda::kMidnight) == 0) return;

@@ -45,20 +45,20 @@ class Dos {
   const std::string& directory() const { return directory_; }
 
   // Each file service returns 0 or the DOS error number.
-  uint16_t Create(std::string_view name, uint16_t attributes, uint16_t& handle);   // 3Ch
-  uint16_t Open(std::string_view name, uint8_t access, uint16_t& handle);          // 3Dh
-  uint16_t Close(uint16_t handle);                                                 // 3Eh
-  uint16_t Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);    // 3Fh
-  uint16_t Write(uint16_t handle, const void* data, uint16_t count, uint16_t& done);  // 40h
-  uint16_t Delete(std::string_view name);                                          // 41h
+  uint16_t Create(std::string_view name, uint16_t attributes, uint16_t& handle);       // 3Ch
+  uint16_t Open(std::string_view name, uint8_t access, uint16_t& handle);              // 3Dh
+  uint16_t Close(uint16_t handle);                                                     // 3Eh
+  uint16_t Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);        // 3Fh
+  uint16_t Write(uint16_t handle, const void* data, uint16_t count, uint16_t& done);   // 40h
+  uint16_t Delete(std::string_view name);                                              // 41h
   uint16_t Seek(uint16_t handle, uint8_t method, int32_t offset, uint32_t& position);  // 42h
-  uint16_t GetStamp(uint16_t handle, uint16_t& time, uint16_t& date);              // 5700h
-  uint16_t SetStamp(uint16_t handle, uint16_t time, uint16_t date);                // 5701h
-  uint16_t Exec(std::string_view program);                                         // 4Bh
-  [[noreturn]] void Terminate(int code);                                           // 4Ch
+  uint16_t GetStamp(uint16_t handle, uint16_t& time, uint16_t& date);                  // 5700h
+  uint16_t SetStamp(uint16_t handle, uint16_t time, uint16_t date);                    // 5701h
+  uint16_t Exec(std::string_view program);                                             // 4Bh
+  [[noreturn]] void Terminate(int code);                                               // 4Ch
 
-  uint16_t ExtendedError() const { return extended_error_; }  // 59h
-  uint8_t MajorVersion() const { return 5; }                  // 30h
+  uint16_t ExtendedError() const { return extended_error_; }              // 59h
+  uint8_t MajorVersion() const { return 5; }                              // 30h
   void GetTime(int& hours, int& minutes, int& seconds, int& hundredths);  // 2Ch
   void GetDate(int& year, int& month, int& day, int& weekday);            // 2Ah
 

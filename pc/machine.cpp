@@ -21,9 +21,15 @@ struct TickGuard {
 
 }  // namespace
 
-Machine& Pc() { return *g_current; }
-void SetCurrentMachine(Machine* machine) { g_current = machine; }
-bool HasCurrentMachine() { return g_current != nullptr; }
+Machine& Pc() {
+  return *g_current;
+}
+void SetCurrentMachine(Machine* machine) {
+  g_current = machine;
+}
+bool HasCurrentMachine() {
+  return g_current != nullptr;
+}
 
 Machine::Machine(host::Host& host, AdapterKind adapter)
     : host_(host),
@@ -34,7 +40,7 @@ Machine::Machine(host::Host& host, AdapterKind adapter)
       timer_(*this),
       dos_(*this),
       speaker_(*this) {
-  vectors_[0x1C] = [](Regs&) {};                               // the BIOS's own: nothing
+  vectors_[0x1C] = [](Regs&) {};                                // the BIOS's own: nothing
   vectors_[0x24] = [](Regs& r) { r.set_al(critical::kFail); };  // DOS's own, answering fail
   ResetBiosDataArea();
   video_.Reset();
@@ -57,7 +63,8 @@ void Machine::ResetBiosDataArea() {
 bool Machine::Mapped(uint32_t linear) const {
   if (linear < 0xA0000) return true;
   // A Hercules card shows its upper 32 KB only once port 3BFh allows it ("full" mode).
-  const uint32_t mono = traits_.hercules && !(hercules_config_ & 0x02) ? 0x8000 : traits_.mono_memory;
+  const uint32_t mono =
+      traits_.hercules && !(hercules_config_ & 0x02) ? 0x8000 : traits_.mono_memory;
   if (linear >= kMonoBase && linear < kMonoBase + mono) return true;
   return linear >= kColourBase && linear < kColourBase + traits_.colour_memory;
 }
@@ -99,10 +106,14 @@ uint8_t Machine::ReadMonoStatus() {
 uint8_t Machine::In(uint16_t port) {
   RunDueTicks();  // status ports are read in retrace waits, a waiting point
   switch (port) {
-    case 0x3DA: return traits_.colour_ports ? ReadColourStatus() : 0xFF;
-    case 0x3BA: return traits_.mono_ports ? ReadMonoStatus() : 0xFF;
-    case 0x3BF: return traits_.hercules ? hercules_config_ : 0xFF;
-    default: return 0xFF;
+    case 0x3DA:
+      return traits_.colour_ports ? ReadColourStatus() : 0xFF;
+    case 0x3BA:
+      return traits_.mono_ports ? ReadMonoStatus() : 0xFF;
+    case 0x3BF:
+      return traits_.hercules ? hercules_config_ : 0xFF;
+    default:
+      return 0xFF;
   }
 }
 
@@ -110,7 +121,9 @@ void Machine::Out(uint16_t port, uint8_t value) {
   if (port == 0x3BF && traits_.hercules) hercules_config_ = value;
 }
 
-InterruptHandler Machine::GetVector(uint8_t number) const { return vectors_[number]; }
+InterruptHandler Machine::GetVector(uint8_t number) const {
+  return vectors_[number];
+}
 
 void Machine::SetVector(uint8_t number, InterruptHandler handler) {
   vectors_[number] = std::move(handler);
@@ -118,8 +131,12 @@ void Machine::SetVector(uint8_t number, InterruptHandler handler) {
 
 void Machine::Interrupt(uint8_t number, Regs& regs) {
   switch (number) {
-    case 0x10: video_.Service(regs); break;
-    case 0x16: keyboard_.Service(regs); break;
+    case 0x10:
+      video_.Service(regs);
+      break;
+    case 0x16:
+      keyboard_.Service(regs);
+      break;
     default:
       if (vectors_[number]) {
         InterruptHandler handler = vectors_[number];
@@ -142,7 +159,9 @@ void Machine::RunDueTicks() {
   }
 }
 
-void Machine::Present() { host_.Present(video_.BuildFrame()); }
+void Machine::Present() {
+  host_.Present(video_.BuildFrame());
+}
 
 void Machine::Idle(host::WaitReason reason) {
   RunDueTicks();

@@ -9,8 +9,12 @@ std::string& Report() {
 }
 }  // namespace
 
-void ReportAfterExit(const std::string& text) { Report() += text; }
+void ReportAfterExit(const std::string& text) {
+  Report() += text;
+}
 
-const std::string& PendingReport() { return Report(); }
+const std::string& PendingReport() {
+  return Report();
+}
 
 }  // namespace pc

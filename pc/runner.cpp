@@ -34,7 +34,8 @@ std::unique_ptr<host::Host> OpenFrontEnd(host::TerminalHost*& terminal, int& cod
   const char* setting = std::getenv("TESSIVAR_FRONTEND");
   const std::string front_end = setting ? setting : "";
   if (!front_end.empty() && front_end != "terminal" && front_end != "window") {
-    std::fprintf(stderr, "tessivar: TESSIVAR_FRONTEND=%s is not a front end; use terminal or window\n",
+    std::fprintf(stderr,
+                 "tessivar: TESSIVAR_FRONTEND=%s is not a front end; use terminal or window\n",
                  setting);
     code = 2;
     return nullptr;

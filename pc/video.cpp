@@ -39,20 +39,30 @@ constexpr uint16_t kPageBytes = 4096;
 
 }  // namespace
 
-void Video::Reset() { SetMode(machine_.adapter().colour_display ? 0x03 : 0x07); }
+void Video::Reset() {
+  SetMode(machine_.adapter().colour_display ? 0x03 : 0x07);
+}
 
-uint8_t Video::mode() const { return machine_.Peek(bda::kSegment, bda::kVideoMode); }
+uint8_t Video::mode() const {
+  return machine_.Peek(bda::kSegment, bda::kVideoMode);
+}
 
 bool Video::text_mode() const {
   const ModeInfo* info = FindMode(mode());
   return info == nullptr || info->text;
 }
 
-int Video::columns() const { return machine_.PeekWord(bda::kSegment, bda::kColumns); }
+int Video::columns() const {
+  return machine_.PeekWord(bda::kSegment, bda::kColumns);
+}
 
-uint16_t Video::TextSegment() const { return mode() == 0x07 ? 0xB000 : 0xB800; }
+uint16_t Video::TextSegment() const {
+  return mode() == 0x07 ? 0xB000 : 0xB800;
+}
 
-uint16_t Video::PageOffset() const { return machine_.PeekWord(bda::kSegment, bda::kPageOffset); }
+uint16_t Video::PageOffset() const {
+  return machine_.PeekWord(bda::kSegment, bda::kPageOffset);
+}
 
 void Video::SetMode(uint8_t requested) {
   const bool keep_memory = (requested & 0x80) != 0;
@@ -64,7 +74,8 @@ void Video::SetMode(uint8_t requested) {
   m.PokeWord(bda::kSegment, bda::kColumns, uint16_t(info->columns));
   m.PokeWord(bda::kSegment, bda::kPageSize, kPageBytes);
   m.PokeWord(bda::kSegment, bda::kPageOffset, 0);
-  for (int page = 0; page < 8; ++page) m.PokeWord(bda::kSegment, uint16_t(bda::kCursorPos + 2 * page), 0);
+  for (int page = 0; page < 8; ++page)
+    m.PokeWord(bda::kSegment, uint16_t(bda::kCursorPos + 2 * page), 0);
   m.Poke(bda::kSegment, bda::kActivePage, 0);
   m.Poke(bda::kSegment, bda::kRows, 24);
   SetCursorShape(mode == 0x07 ? 0x0B : 0x06, mode == 0x07 ? 0x0C : 0x07);
@@ -99,18 +110,21 @@ void Video::SetMode(uint8_t requested) {
 }
 
 void Video::SetCursor(int row, int col) {
-  const uint16_t at = uint16_t(bda::kCursorPos + 2 * machine_.Peek(bda::kSegment, bda::kActivePage));
+  const uint16_t at =
+      uint16_t(bda::kCursorPos + 2 * machine_.Peek(bda::kSegment, bda::kActivePage));
   machine_.Poke(bda::kSegment, at, uint8_t(col));
   machine_.Poke(bda::kSegment, uint16_t(at + 1), uint8_t(row));
 }
 
 int Video::cursor_row() const {
-  const uint16_t at = uint16_t(bda::kCursorPos + 2 * machine_.Peek(bda::kSegment, bda::kActivePage));
+  const uint16_t at =
+      uint16_t(bda::kCursorPos + 2 * machine_.Peek(bda::kSegment, bda::kActivePage));
   return machine_.Peek(bda::kSegment, uint16_t(at + 1));
 }
 
 int Video::cursor_col() const {
-  const uint16_t at = uint16_t(bda::kCursorPos + 2 * machine_.Peek(bda::kSegment, bda::kActivePage));
+  const uint16_t at =
+      uint16_t(bda::kCursorPos + 2 * machine_.Peek(bda::kSegment, bda::kActivePage));
   return machine_.Peek(bda::kSegment, at);
 }
 

@@ -17,12 +17,12 @@ class Video {
  public:
   explicit Video(Machine& machine) : machine_(machine) {}
 
-  void Reset();                     // the adapter's text mode, as after power-on
-  void SetMode(uint8_t mode);       // 10h AH = 00h; bit 7 keeps the display memory
+  void Reset();                // the adapter's text mode, as after power-on
+  void SetMode(uint8_t mode);  // 10h AH = 00h; bit 7 keeps the display memory
   uint8_t mode() const;
   bool text_mode() const;
   int columns() const;
-  uint16_t TextSegment() const;     // B000h in mode 7, else B800h
+  uint16_t TextSegment() const;  // B000h in mode 7, else B800h
   uint16_t PageOffset() const;
 
   // Cursor of the active page, rows and columns from 0.

@@ -10,7 +10,9 @@ namespace {
 constexpr size_t kHeader = 128;
 constexpr int kLargest = 4096;  // no display of the kit is wider or taller
 
-uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t Word(const uint8_t* p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
 
 // The EGA shows 64 colours: two bits for each of red, green and blue.
 uint32_t EgaColour(const uint8_t* rgb) {
@@ -58,9 +60,9 @@ int16_t DrawPcx(LibraryReader& reader, pc::Video& video, int x, int y) {
   const int xmax = Word(header + 8), ymax = Word(header + 10);
   const int bytes_per_line = Word(header + 66);
   const int width = xmax - xmin + 1, height = ymax - ymin + 1;
-  if (header[0] != 0x0A || encoding > 1 || bits != 1 || (planes != 1 && planes != 4) ||
-      width < 1 || height < 1 || width > kLargest || height > kLargest ||
-      bytes_per_line < (width + 7) / 8 || bytes_per_line > kLargest / 8 * 2) {
+  if (header[0] != 0x0A || encoding > 1 || bits != 1 || (planes != 1 && planes != 4) || width < 1 ||
+      height < 1 || width > kLargest || height > kLargest || bytes_per_line < (width + 7) / 8 ||
+      bytes_per_line > kLargest / 8 * 2) {
     return kit::kNotPcx;
   }
   if (planes == 4 && video.colours() == 16) {

@@ -18,7 +18,9 @@ constexpr size_t kNameField = 12;
 
 LibraryReader::LibraryReader(uint8_t* buffer, size_t size) : buffer_(buffer), size_(size) {}
 
-LibraryReader::~LibraryReader() { Close(); }
+LibraryReader::~LibraryReader() {
+  Close();
+}
 
 std::string LibraryReader::EntryName(const std::string& member) {
   std::string upper = member;

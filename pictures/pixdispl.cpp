@@ -26,7 +26,9 @@ void ShowPicture(const Members& members, bool hold_for_key) {
   DetectAdapter(mode, page, rows, memory, flags);
   const PictureVariant variant = ChooseVariant(flags);
   if (variant == PictureVariant::TextNotice) return TextNotice();
-  const int16_t type = variant == PictureVariant::Cga ? 1 : variant == PictureVariant::Monochrome ? 4 : 5;
+  const int16_t type = variant == PictureVariant::Cga          ? 1
+                       : variant == PictureVariant::Monochrome ? 4
+                                                               : 5;
   const char* member = variant == PictureVariant::Cga          ? members.cga
                        : variant == PictureVariant::Monochrome ? members.mono
                                                                : members.ega;
@@ -50,9 +52,13 @@ void WaitForKey() {
   }
 }
 
-void ShowTitlePicture() { ShowPicture({"ELEMENTE.PCX", "ELEMENTM.PCX", "ELEMENTC.PCX"}, false); }
+void ShowTitlePicture() {
+  ShowPicture({"ELEMENTE.PCX", "ELEMENTM.PCX", "ELEMENTC.PCX"}, false);
+}
 
-void ShowPeriodicTable() { ShowPicture({"PTABLEEG.PCX", "PTABLEMG.PCX", "PTABLECG.PCX"}, true); }
+void ShowPeriodicTable() {
+  ShowPicture({"PTABLEEG.PCX", "PTABLEMG.PCX", "PTABLECG.PCX"}, true);
+}
 
 void TextNotice() {
   Color(7, 6);

@@ -1,7 +1,8 @@
 // The text-mode runtime: writes and the wrap rule, scrolling, numbers, typed entry, keys.
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 
-#include "console/console.h"
 #include "host/pc_keys.h"
 #include "tests/support/session.h"
 
@@ -75,7 +76,7 @@ TEST(TextOutput, ScrollingSparesRow25) {
     Locate(24, 1);
     Print(std::string(80, 'z'));  // fills row 24 exactly: nothing scrolls yet
     Locate(24, 1);
-    PrintLine("bottom row");      // the line end scrolls rows 1 to 24
+    PrintLine("bottom row");  // the line end scrolls rows 1 to 24
     Print("after");
   });
   EXPECT_EQ(screen.Text(25, 1, 11), "status line");
@@ -119,8 +120,8 @@ TEST(TextOutput, ClearViewKeepsRow25AndColours) {
 TEST(TextOutput, InvalidPositionOrColourRaisesIllegalFunctionCall) {
   Session s;
   RunResult r = s.Run([] {
-    for (auto bad : std::vector<std::function<void()>>{
-             [] { Locate(3, 0); }, [] { Locate(26, 1); }, [] { Color(32, 0); }}) {
+    for (auto bad : std::vector<std::function<void()>>{[] { Locate(3, 0); }, [] { Locate(26, 1); },
+                                                       [] { Color(32, 0); }}) {
       try {
         bad();
         ADD_FAILURE() << "no error raised";
@@ -134,21 +135,28 @@ TEST(TextOutput, InvalidPositionOrColourRaisesIllegalFunctionCall) {
 }
 
 TEST(NumberFormat, Cases) {
-  const std::vector<std::pair<float, std::string>> cases = {
-      {8, " 8 "},         {-2.5f, "-2.5 "},   {0, " 0 "},         {-0.0f, " 0 "},
-      {135, " 135 "},     {0.5f, " .5 "},    {26.5f, " 26.5 "},  {1e20f, " 1E+20 "},
-      {(1.0f / 6.0f) * 100.0f, " 16.666668 "}, {1000000, " 1000000 "}, {1e7f, " 1E+07 "}, {0.001f, " 1E-03 "}};
+  const std::vector<std::pair<float, std::string>> cases = {{8, " 8 "},
+                                                            {-2.5f, "-2.5 "},
+                                                            {0, " 0 "},
+                                                            {-0.0f, " 0 "},
+                                                            {135, " 135 "},
+                                                            {0.5f, " .5 "},
+                                                            {26.5f, " 26.5 "},
+                                                            {1e20f, " 1E+20 "},
+                                                            {(1.0f / 6.0f) * 100.0f, " 16.666668 "},
+                                                            {1000000, " 1000000 "},
+                                                            {1e7f, " 1E+07 "},
+                                                            {0.001f, " 1E-03 "}};
   for (const auto& [value, text] : cases) EXPECT_EQ(FormatNumber(value), text) << value;
 }
 
 TEST(NumberReading, Cases) {
   const std::vector<std::pair<std::string, double>> cases = {
-      {"8", 8},        {"08", 8},         {"8.0", 8},       {"  8", 8},      {"8  ", 8},
-      {" 2 6", 26},    {"2 6", 26},       {"&H1A", 26},     {"&h1a", 26},    {"&O17", 15},
-      {"&17", 15},     {"&HFFFF", -1},    {"eight", 0},     {"", 0},         {"26abc", 26},
-      {"-5", -5},      {"+7", 7},         {"1.5E2", 150},   {"1D2", 100},    {"1e", 1},
-      {"2.5", 2.5},    {".5", 0.5},       {"\t3", 3},       {"1 2 . 5", 12.5}, {"- 4", -4},
-      {"\n9", 9},      {"1e-1x", 0.1},    {"abc12", 0}};
+      {"8", 8},     {"08", 8},    {"8.0", 8},     {"  8", 8},   {"8  ", 8},  {" 2 6", 26},
+      {"2 6", 26},  {"&H1A", 26}, {"&h1a", 26},   {"&O17", 15}, {"&17", 15}, {"&HFFFF", -1},
+      {"eight", 0}, {"", 0},      {"26abc", 26},  {"-5", -5},   {"+7", 7},   {"1.5E2", 150},
+      {"1D2", 100}, {"1e", 1},    {"2.5", 2.5},   {".5", 0.5},  {"\t3", 3},  {"1 2 . 5", 12.5},
+      {"- 4", -4},  {"\n9", 9},   {"1e-1x", 0.1}, {"abc12", 0}};
   for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(ReadNumber(text), value) << text;
   EXPECT_TRUE(ReadNumberPrefix("1E999").overflow);
   EXPECT_EQ(ReadNumberPrefix("26 abc").length, 2u);
@@ -156,16 +164,32 @@ TEST(NumberReading, Cases) {
 
 TEST(TypedEntry, TextAndNumberRules) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> text_cases = {
-      {"iron", "iron"},          {"  iron  ", "iron"},     {"\t iron", "iron"},
-      {"Iron,", std::nullopt},   {"a,b", std::nullopt},    {"\"Iron, Fe\"", "Iron, Fe"},
-      {"\"Iron\"x", std::nullopt}, {"\"Iron\"  ", "Iron"}, {"\"abc", "abc"},
-      {"", ""},                  {"  ", ""},               {"say \"hi\"", "say \"hi\""}};
+      {"iron", "iron"},
+      {"  iron  ", "iron"},
+      {"\t iron", "iron"},
+      {"Iron,", std::nullopt},
+      {"a,b", std::nullopt},
+      {"\"Iron, Fe\"", "Iron, Fe"},
+      {"\"Iron\"x", std::nullopt},
+      {"\"Iron\"  ", "Iron"},
+      {"\"abc", "abc"},
+      {"", ""},
+      {"  ", ""},
+      {"say \"hi\"", "say \"hi\""}};
   for (const auto& [line, want] : text_cases) EXPECT_EQ(ParseTextEntry(line), want) << line;
 
   const std::vector<std::pair<std::string, std::optional<float>>> number_cases = {
-      {"", 0.0f},           {"42", 42.0f},         {" 42 ", 42.0f},       {"2 6", 26.0f},
-      {"&H1A", 26.0f},      {"-3.5", -3.5f},       {"12abc", std::nullopt}, {"eight", std::nullopt},
-      {"1,2", std::nullopt}, {"\"5\"", std::nullopt}, {"1E999", std::nullopt}};
+      {"", 0.0f},
+      {"42", 42.0f},
+      {" 42 ", 42.0f},
+      {"2 6", 26.0f},
+      {"&H1A", 26.0f},
+      {"-3.5", -3.5f},
+      {"12abc", std::nullopt},
+      {"eight", std::nullopt},
+      {"1,2", std::nullopt},
+      {"\"5\"", std::nullopt},
+      {"1E999", std::nullopt}};
   for (const auto& [line, want] : number_cases) EXPECT_EQ(ParseNumberEntry(line), want) << line;
 }
 
@@ -241,9 +265,9 @@ TEST(Keys, ReadForms) {
   EXPECT_EQ(KeyText(host::key::kEnter), "\r");
   EXPECT_EQ(KeyText(host::key::kEsc), "\x1b");
   EXPECT_EQ(KeyText(host::key::F(10)), std::string("\0D", 2));  // F10: 0 and 68
-  EXPECT_EQ(KeyText(0x48E0), std::string("\0H", 2));             // grey Up arrow
-  EXPECT_EQ(KeyText(0x00E0), "\xE0");                             // typed CP437 alpha
-  EXPECT_EQ(KeyText(0x1910), "\x10");                             // Ctrl+P
+  EXPECT_EQ(KeyText(0x48E0), std::string("\0H", 2));            // grey Up arrow
+  EXPECT_EQ(KeyText(0x00E0), "\xE0");                           // typed CP437 alpha
+  EXPECT_EQ(KeyText(0x1910), "\x10");                           // Ctrl+P
 
   Session s;
   s.host.TypeAhead({0x1E61, host::key::F(10)});

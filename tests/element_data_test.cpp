@@ -20,7 +20,8 @@ using namespace testing_support;
 namespace {
 
 const std::string kSource = std::string(TESSIVAR_SOURCE_DIR) + "/data/elements.csv";
-const std::string kReference = std::string(TESSIVAR_SOURCE_DIR) + "/data/reference/pubchem_elements.csv";
+const std::string kReference =
+    std::string(TESSIVAR_SOURCE_DIR) + "/data/reference/pubchem_elements.csv";
 
 std::vector<std::map<std::string, std::string>> ReadReference() {
   std::ifstream in(kReference);
@@ -63,8 +64,8 @@ TEST(ShippedData, EveryElementInTheFormTheProgramNeeds) {
     EXPECT_LE(r.subtitle.size(), 78u);
     EXPECT_FALSE(r.subtitle.empty());
     std::string bytes;
-    for (const std::string* value : {&r.atomic_weight, &r.valence, &r.density, &r.melting_point,
-                                     &r.boiling_point}) {
+    for (const std::string* value :
+         {&r.atomic_weight, &r.valence, &r.density, &r.melting_point, &r.boiling_point}) {
       EXPECT_FALSE(value->empty());
       ASSERT_TRUE(host::Cp437FromUtf8(*value, bytes)) << *value;
       EXPECT_LE(bytes.size(), 42u) << *value;  // fits after its label
@@ -106,7 +107,8 @@ TEST(ShippedData, AgreesWithPubChem) {
     } else {
       EXPECT_TRUE(Near(std::stod(r.atomic_weight), pubchem_mass, 0, 0.01)) << r.atomic_weight;
     }
-    for (const auto& [ours, key] : {std::pair{&r.melting_point, "melt_K"}, {&r.boiling_point, "boil_K"}}) {
+    for (const auto& [ours, key] :
+         {std::pair{&r.melting_point, "melt_K"}, {&r.boiling_point, "boil_K"}}) {
       if (ref[key].empty()) {
         EXPECT_EQ(*ours, "unknown");
       } else {
@@ -120,7 +122,8 @@ TEST(ShippedData, AgreesWithPubChem) {
       const double value = std::stod(r.density) / (per_litre ? 1000 : 1);
       EXPECT_TRUE(Near(value, std::stod(ref["density"]), 0, 0.01)) << r.density;
       // Gases at room temperature are given per litre.
-      static const std::set<std::string> kGases = {"H", "He", "N", "O", "F", "Ne", "Cl", "Ar", "Kr", "Xe", "Rn"};
+      static const std::set<std::string> kGases = {"H",  "He", "N",  "O",  "F", "Ne",
+                                                   "Cl", "Ar", "Kr", "Xe", "Rn"};
       EXPECT_EQ(per_litre, kGases.count(r.symbol) == 1);
     }
   }
@@ -157,7 +160,9 @@ TEST(ShippedData, TheShippedFileLoadsEveryRecord) {
     EXPECT_EQ(t.ShellK[i], r.shells[0]);
     EXPECT_EQ(t.ShellQ[i], r.shells[6]);
   }
-  EXPECT_EQ(t.MeltingPoint[26], "1538 \xF8" "C (1811 K)");  // the degree sign is F8h
+  EXPECT_EQ(t.MeltingPoint[26],
+            "1538 \xF8"
+            "C (1811 K)");  // the degree sign is F8h
   // The shipped file is enciphered: no name shows in it as plain text.
   EXPECT_EQ(s.dir.Read("Table1bk.chm").find("Hydrogen"), std::string::npos);
 }

@@ -1,10 +1,10 @@
 // The element data file: the cipher's block partition, the copy, and the record reader on
 // small fixture files, good and bad.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <array>
-#include <gtest/gtest.h>
 
 #include "console/console.h"
 #include "main/cipher_settings.h"
@@ -26,7 +26,8 @@ std::string ReferenceCipher(const std::string& plain) {
   if (block == 0) block = length;
   std::string out = plain;
   for (long pos = 0; block != 0;) {
-    for (long j = 0; j < block; ++j) out[size_t(pos + j)] = char(out[size_t(pos + j)] ^ key[size_t(j % 4)]);
+    for (long j = 0; j < block; ++j)
+      out[size_t(pos + j)] = char(out[size_t(pos + j)] ^ key[size_t(j % 4)]);
     pos += block;
     if (length - pos < block) block = length - pos;
   }
@@ -78,7 +79,8 @@ TEST(CopyFile, BytesAndDateStampInBlocksOf60000) {
   CopyFile("Table1bk.chm", "Table1.chm");
   EXPECT_EQ(CopyFileError, 0);
   EXPECT_EQ(s.dir.Read("Table1.chm"), data);
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   ::stat(s.dir.File("Table1bk.chm").c_str(), &a);
   ::stat(s.dir.File("Table1.chm").c_str(), &b);
   EXPECT_EQ(a.st_mtime, b.st_mtime);
@@ -122,8 +124,12 @@ TEST(ElementReader, GoodFilesOfEveryShape) {
       {"line end after the last record", kIron + kIron, 2},
       {"no line end after the last record", kIron + kIron.substr(0, kIron.size() - 2), 2},
       {"a record over two lines",
-       "Transition metal,3134 K,1811 K,7.874 g/cm3,\"+3, +2\",55.845,Fe,26\r\nIron,2,8,14,2,,,\r\n", 1},
-      {"blanks before items", " Transition metal,  3134 K,1811 K,7.874 g/cm3,  \"+3, +2\",55.845,Fe, 26,Iron,2,8,14,2,,,\r\n", 1},
+       "Transition metal,3134 K,1811 K,7.874 g/cm3,\"+3, +2\",55.845,Fe,26\r\nIron,2,8,14,2,,,\r\n",
+       1},
+      {"blanks before items",
+       " Transition metal,  3134 K,1811 K,7.874 g/cm3,  \"+3, +2\",55.845,Fe, "
+       "26,Iron,2,8,14,2,,,\r\n",
+       1},
   };
   for (const Case& c : cases) {
     Session s;
@@ -146,11 +152,15 @@ TEST(ElementReader, GoodFilesOfEveryShape) {
 
 TEST(ElementReader, OddItemsAreKeptAsTheyAre) {
   Session s;
-  std::string odd = "a\x01" "b\x7f\x80\xff\xf8,x,x,x,x,x,Fe,twenty-six,\"Iron, the metal\",,,,,,,\r\n";
+  std::string odd =
+      "a\x01"
+      "b\x7f\x80\xff\xf8,x,x,x,x,x,Fe,twenty-six,\"Iron, the metal\",,,,,,,\r\n";
   LoadOutcome out = Load(s, odd);
   ASSERT_TRUE(out.run.exited(0)) << out.run.message;
   EXPECT_EQ(out.count, 1);
-  EXPECT_EQ(ElementTable.Subtitle[1], "a\x01" "b\x7f\x80\xff\xf8");
+  EXPECT_EQ(ElementTable.Subtitle[1],
+            "a\x01"
+            "b\x7f\x80\xff\xf8");
   EXPECT_EQ(ElementTable.AtomicNumber[1], 0.0f);  // item 8 that is not a number reads as 0
   EXPECT_EQ(ElementTable.Name[1], "Iron, the metal");
 }
@@ -159,7 +169,7 @@ TEST(ElementReader, MoreThanTheTableHoldsStopsAt135) {
   Session s;
   std::string plain;
   for (int i = 0; i < 20000; ++i) plain += kIron;  // about 1.7 MB
-  plain += std::string(2'000'000, 'x');             // and some megabytes more
+  plain += std::string(2'000'000, 'x');            // and some megabytes more
   LoadOutcome out = Load(s, plain);
   ASSERT_TRUE(out.run.exited(0)) << out.run.message;
   EXPECT_EQ(out.count, TableCapacity);

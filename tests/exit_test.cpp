@@ -19,7 +19,9 @@ TEST(ErrorTrap, MissingTableRetriesUntilTheFileIsThere) {
   Session s;
   s.host.WaitFor("FILE NOT FOUND").Snapshot("first").Key(host::KeyWord('x'));
   s.host.WaitFor("FILE NOT FOUND").Snapshot("second");
-  s.host.Call([&] { s.dir.Write("Table1.chm", FixtureTable({{"Iron", "Fe", 26}, {"Gold", "Au", 79}})); });
+  s.host.Call([&] {
+    s.dir.Write("Table1.chm", FixtureTable({{"Iron", "Fe", 26}, {"Gold", "Au", 79}}));
+  });
   s.host.Key(host::KeyWord('x')).WaitFor("The flashing brackets").Snapshot("credits").Stop();
   RunResult r = s.Run(KorvaneMain);
   ASSERT_EQ(r.kind, RunResult::Stopped) << r.message;
@@ -28,7 +30,7 @@ TEST(ErrorTrap, MissingTableRetriesUntilTheFileIsThere) {
     EXPECT_EQ(t.Text(22, 5, int(kFileNotFound.size())), kFileNotFound);
     EXPECT_TRUE(t.AttrRun(22, 5, int(kFileNotFound.size()), 0x0E));  // yellow on black
     EXPECT_EQ(t.Text(23, 26, 30), kPressAnyKey);
-    EXPECT_TRUE(t.AttrRun(23, 26, 30, 0x0B));  // light cyan on black
+    EXPECT_TRUE(t.AttrRun(23, 26, 30, 0x0B));                           // light cyan on black
     EXPECT_EQ(t.Text(12, 24, 32), "  Please Wait Loading program!  ");  // the screen stays beneath
   }
   EXPECT_TRUE(s.host.snapshot("credits").Contains("The flashing brackets"));
@@ -92,7 +94,7 @@ void ExpectExitDialog(const host::Screen& d) {
   EXPECT_EQ(d.Text(9, 57, 19), std::string(10, ' ') + "***>>>>> ");
   EXPECT_TRUE(d.AttrRun(9, 5, 9, 0x04));
   EXPECT_EQ(d.Text(9, 24, 33), " E X I T I N G   T E S S I V A R ");  // centred on column 40
-  EXPECT_TRUE(d.AttrRun(9, 24, 33, 0x83));  // blinking cyan on black
+  EXPECT_TRUE(d.AttrRun(9, 24, 33, 0x83));                            // blinking cyan on black
   EXPECT_EQ(d.Text(15, 15, 49), " \xC9" + std::string(45, '\xCD') + "\xBB ");
   EXPECT_EQ(d.Text(16, 15, 49), " \xBA Are you sure you wish to exit this program? \xBA ");
   EXPECT_EQ(d.Text(17, 15, 49), " \xC8" + std::string(45, '\xCD') + "\xBC ");
@@ -115,12 +117,22 @@ TEST(ExitDialog, FromTheMainMenuDeclinedThenConfirmed) {
   ToMainMenu(s.host);
   s.host.F10().WaitFor("E X I T I N G").Snapshot("dialog");
   // Keys other than the four letters are read and ignored.
-  s.host.Esc().F10().Key(host::key::kUp).Type("x").Type("N").WaitFor("Beep Sounds are").Snapshot("menu");
+  s.host.Esc()
+      .F10()
+      .Key(host::key::kUp)
+      .Type("x")
+      .Type("N")
+      .WaitFor("Beep Sounds are")
+      .Snapshot("menu");
   s.host.Call([&] {
     EXPECT_TRUE(s.dir.Exists("Table1.chm"));
     EXPECT_EQ(s.machine().Peek(0, 0x500), 1);  // Print Screen off while it runs
   });
-  s.host.Esc().WaitFor("E X I T I N G").Type("y").WaitFor("RETURNING TO DOS SYSTEM!!").Snapshot("bye");
+  s.host.Esc()
+      .WaitFor("E X I T I N G")
+      .Type("y")
+      .WaitFor("RETURNING TO DOS SYSTEM!!")
+      .Snapshot("bye");
   RunResult r = s.Run(KorvaneMain);
   ASSERT_TRUE(r.exited(0)) << r.message;
   ExpectExitDialog(s.host.snapshot("dialog"));

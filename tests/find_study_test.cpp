@@ -65,8 +65,12 @@ TEST(ElementScreen, IronCellByCell) {
       {9, "Atomic Weight: ------>  55.845"},
       {11, "Valence/Oxydation: -->  +3, +2"},
       {13, "Density ------------->  7.874 g/cm3"},
-      {15, "Melting Point ------->  1538 \xF8" "C (1811 K)"},
-      {17, "Boiling Point ------->  2861 \xF8" "C (3134 K)"}};
+      {15,
+       "Melting Point ------->  1538 \xF8"
+       "C (1811 K)"},
+      {17,
+       "Boiling Point ------->  2861 \xF8"
+       "C (3134 K)"}};
   for (const auto& [row, text] : rows) {
     EXPECT_EQ(e.Text(row, 15, int(text.size())), text);
     EXPECT_TRUE(e.AttrRun(row, 15, int(text.size()), kNormal));
@@ -139,10 +143,9 @@ TEST(Find, NamesNumbersAndSymbols) {
     std::string choice, entry, shown;  // shown: the name on row 3, or "" for not found
   };
   const std::vector<Case> cases = {
-      {"1", "  iron  ", "Iron"},  {"1", "IRON", "Iron"},   {"1", "i", ""},
-      {"2", "26abc", "Iron"},     {"2", "abc", ""},        {"2", "0", ""},
-      {"2", "2.5", ""},           {"2", "118", "Oganesson"}, {"2", "-1", ""},
-      {"3", "Fe", "Iron"},        {"3", "fe", ""},         {"3", "", ""},
+      {"1", "  iron  ", "Iron"}, {"1", "IRON", "Iron"}, {"1", "i", ""},   {"2", "26abc", "Iron"},
+      {"2", "abc", ""},          {"2", "0", ""},        {"2", "2.5", ""}, {"2", "118", "Oganesson"},
+      {"2", "-1", ""},           {"3", "Fe", "Iron"},   {"3", "fe", ""},  {"3", "", ""},
       {"3", "\"Au\"", "Gold"},
   };
   for (const Case& c : cases) {
@@ -160,7 +163,8 @@ TEST(Find, NamesNumbersAndSymbols) {
                 "Sorry the program cannot find this data as entered, please try again.");
       EXPECT_EQ(result.Text(23, 26, 30), " Press any key to continue... ");
     } else {
-      EXPECT_EQ(result.Text(3, int(CentreColumn(c.shown)), int(c.shown.size())), c.shown) << c.entry;
+      EXPECT_EQ(result.Text(3, int(CentreColumn(c.shown)), int(c.shown.size())), c.shown)
+          << c.entry;
     }
   }
 }
@@ -213,7 +217,11 @@ TEST(Find, MenuLayoutIgnoredKeysSymbolScreenAndNotFoundTones) {
   s.host.Call([&] { EXPECT_TRUE(s.host.tones().empty()); });
   s.host.Type("3").WaitFor("Enter Atomic Symbol to find").Snapshot("symbol");
   s.host.Call([&] { EXPECT_TRUE(s.host.tones().empty()); });  // the symbol screen does not chirp
-  s.host.Type("Zz").Enter().WaitFor("Sorry the program cannot find").Type("q").WaitFor("Find Data by:");
+  s.host.Type("Zz")
+      .Enter()
+      .WaitFor("Sorry the program cannot find")
+      .Type("q")
+      .WaitFor("Find Data by:");
   s.host.Call([&] {
     std::vector<std::pair<double, double>> expected;
     for (int i = 0; i < 5; ++i) expected.insert(expected.end(), {{1000, 3}, {1500, 1}, {1000, 3}});
@@ -226,9 +234,11 @@ TEST(Find, MenuLayoutIgnoredKeysSymbolScreenAndNotFoundTones) {
   const host::Screen& m = s.host.snapshot("menu");
   EXPECT_EQ(m.Text(3, 30, 19), "Periodic Table Data");
   EXPECT_EQ(m.Text(6, 33, 14), "Find Data by: ");
-  for (const auto& [row, text] : std::vector<std::pair<int, std::string>>{
-           {10, "1.] --> Element Name"}, {12, "2.] --> Atomic Number"},
-           {14, "3.] --> Atomic Symbol"}, {16, "4.] --> Return to Main Menu"}}) {
+  for (const auto& [row, text] :
+       std::vector<std::pair<int, std::string>>{{10, "1.] --> Element Name"},
+                                                {12, "2.] --> Atomic Number"},
+                                                {14, "3.] --> Atomic Symbol"},
+                                                {16, "4.] --> Return to Main Menu"}}) {
     EXPECT_EQ(m.Text(row, 29, int(text.size()) + 1), "[" + text);
     EXPECT_EQ(m.Attr(row, 29), kBlinking);
     EXPECT_EQ(m.Attr(row, 32), kBlinking);
@@ -252,8 +262,15 @@ TEST(Find, ACommaInAnEntryIsAskedAgain) {
 }
 
 TEST(Find, NormaliseName) {
-  for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
-           {"i", "I"}, {"iRON", "Iron"}, {"IRON", "Iron"}, {"\x81" "ber", "\x81" "ber"}, {"a-B c", "A-b c"}}) {
+  for (const auto& [in, out] :
+       std::vector<std::pair<std::string, std::string>>{{"i", "I"},
+                                                        {"iRON", "Iron"},
+                                                        {"IRON", "Iron"},
+                                                        {"\x81"
+                                                         "ber",
+                                                         "\x81"
+                                                         "ber"},
+                                                        {"a-B c", "A-b c"}}) {
     std::string text = in;
     NormaliseName(text);
     EXPECT_EQ(text, out);
@@ -318,9 +335,10 @@ TEST(Study, SequentialRunsFromTheStartNumber) {
     std::vector<std::string> shown;  // the names of the run, one per "C"
     bool error;
   };
-  const std::string table = FixtureTable({{"Aa", "A", 1}, {"Bb", "B", 2}, {"Cc", "C", 3}, {"Dd", "D", 4}});
+  const std::string table =
+      FixtureTable({{"Aa", "A", 1}, {"Bb", "B", 2}, {"Cc", "C", 3}, {"Dd", "D", 4}});
   const std::vector<Case> cases = {
-      {"4", {"Dd"}, false},        // equal to ElementCount: one element
+      {"4", {"Dd"}, false},          // equal to ElementCount: one element
       {"2.5", {"Cc", "Dd"}, false},  // a fraction starts at the next whole index
       {"-3", {"Aa", "Bb", "Cc", "Dd"}, false},
       {"x", {"Aa", "Bb", "Cc", "Dd"}, false},  // no number reads as 0
@@ -332,7 +350,11 @@ TEST(Study, SequentialRunsFromTheStartNumber) {
     s.host.Type("1").WaitFor("Number of Elements").Type("2").WaitFor("Set the number");
     s.host.Type(c.start).Enter();
     if (c.error) {
-      s.host.WaitFor("Data entry error!!!").Snapshot("error").Type("x").WaitFor("Set the number").Stop();
+      s.host.WaitFor("Data entry error!!!")
+          .Snapshot("error")
+          .Type("x")
+          .WaitFor("Set the number")
+          .Stop();
     } else {
       for (size_t i = 0; i < c.shown.size(); ++i) {
         s.host.WaitFor("Subtitle of " + c.shown[i]).WaitFor("[C]ontinue");
@@ -346,7 +368,8 @@ TEST(Study, SequentialRunsFromTheStartNumber) {
       EXPECT_EQ(s.host.snapshot("e" + std::to_string(i)).Text(3, 39, 2), c.shown[i]) << c.start;
     }
     if (c.error) {
-      EXPECT_EQ(s.host.snapshot("error").Text(12, 19, 42), "Data entry error!!!  Please re-enter data.");
+      EXPECT_EQ(s.host.snapshot("error").Text(12, 19, 42),
+                "Data entry error!!!  Please re-enter data.");
     }
   }
 }
@@ -373,7 +396,7 @@ TEST(Study, SelectRangeChecksBothNumbers) {
     bool accepted;
   };
   const std::vector<Case> cases = {
-      {"3", "3", false}, {"3", "4", true},  {"0", "", false},   {"", "", false},
+      {"3", "3", false},  {"3", "4", true},     {"0", "", false},  {"", "", false},
       {"118", "", false}, {"117", "118", true}, {"5", "4", false}, {"5", "119", false},
       {"2.5", "7", true}, {"12abc", "", false}, {"3", "", false},
   };
@@ -425,7 +448,13 @@ TEST(Study, RangeScreenAndEscapeFromItsErrorScreen) {
 TEST(Study, RandomStudyPicksOnlyFromTheRange) {
   Session s;
   ToStudyMenu(s.host);
-  s.host.Type("2").WaitFor("Select the lowest").Type("3").Enter().WaitFor("Select highest").Type("4").Enter();
+  s.host.Type("2")
+      .WaitFor("Select the lowest")
+      .Type("3")
+      .Enter()
+      .WaitFor("Select highest")
+      .Type("4")
+      .Enter();
   std::set<std::string> names;
   for (int i = 0; i < 40; ++i) {
     s.host.WaitFor("ELECTRON").Call([&] { names.insert(Trimmed(s.host.screen().Row(3))); });
@@ -433,7 +462,12 @@ TEST(Study, RandomStudyPicksOnlyFromTheRange) {
     if (i == 0) s.host.Snapshot("question");
     s.host.Type("y");
   }
-  s.host.WaitFor("ELECTRON").Type("x").WaitFor("Study another").Type("n").WaitFor("Sequential Study").Stop();
+  s.host.WaitFor("ELECTRON")
+      .Type("x")
+      .WaitFor("Study another")
+      .Type("n")
+      .WaitFor("Sequential Study")
+      .Stop();
   RunResult r = RunWith(s);
   ASSERT_EQ(r.kind, RunResult::Stopped) << r.message;
   EXPECT_EQ(names, (std::set<std::string>{"Lithium", "Beryllium"}));

@@ -10,10 +10,9 @@ namespace {
 
 TEST(Cp437, TellingBytes) {
   const std::vector<std::pair<uint8_t, char32_t>> cases = {
-      {0x01, U'\u263A'}, {0x07, U'\u2022'}, {0x1B, U'\u2190'}, {0x41, U'A'},
-      {0x7F, U'\u2302'}, {0xB3, U'\u2502'}, {0xBA, U'\u2551'}, {0xC9, U'\u2554'},
-      {0xCD, U'\u2550'}, {0xDB, U'\u2588'}, {0xF8, U'\u00B0'}, {0xF9, U'\u2219'},
-      {0xFA, U'\u00B7'}, {0xFD, U'\u00B2'}, {0x00, U' '}};
+      {0x01, U'\u263A'}, {0x07, U'\u2022'}, {0x1B, U'\u2190'}, {0x41, U'A'},      {0x7F, U'\u2302'},
+      {0xB3, U'\u2502'}, {0xBA, U'\u2551'}, {0xC9, U'\u2554'}, {0xCD, U'\u2550'}, {0xDB, U'\u2588'},
+      {0xF8, U'\u00B0'}, {0xF9, U'\u2219'}, {0xFA, U'\u00B7'}, {0xFD, U'\u00B2'}, {0x00, U' '}};
   for (const auto& [byte, glyph] : cases) {
     EXPECT_EQ(host::Cp437ToUnicode(byte), glyph) << int(byte);
   }
@@ -28,7 +27,9 @@ TEST(Cp437, TellingBytes) {
   }
   std::string bytes;
   ASSERT_TRUE(host::Cp437FromUtf8("1538 °C, Fe²", bytes));
-  EXPECT_EQ(bytes, "1538 \xF8" "C, Fe\xFD");
+  EXPECT_EQ(bytes,
+            "1538 \xF8"
+            "C, Fe\xFD");
   EXPECT_EQ(host::Utf8FromCp437(bytes), "1538 °C, Fe²");
   EXPECT_FALSE(host::Cp437FromUtf8("g/cm³", bytes));  // no CP437 glyph for ³
 }
@@ -75,11 +76,13 @@ TEST(KeyDecoder, BytesToBiosWords) {
       {"\x1b[23~\x1b[24~", {kF11, kF12}},
       {"\x1b[[A\x1b[[E", {F(1), F(5)}},
       {"\x1b[1;5A", {kUp}},
-      {"\x1bx\x1bQ\x1b" "1", {0x2D00, 0x1000, 0x7800}},  // Alt+x, Alt+Q, Alt+1
-      {"\x1b[200~hi\x1b[201~", {0x2368, 0x1769}},          // a paste: its text only
-      {"\x1b[<0;12;5M\x1b[I\x1b[99~z", {0x2C7A}},          // unknown sequences: dropped whole
-      {"\xc3\xa9\xe2\x96\x88", {0x82, 0xDB}},                // UTF-8 to CP437: é, full block
-      {"\xe2\x82\xac", {}},                                  // the euro sign has no CP437 byte
+      {"\x1bx\x1bQ\x1b"
+       "1",
+       {0x2D00, 0x1000, 0x7800}},                  // Alt+x, Alt+Q, Alt+1
+      {"\x1b[200~hi\x1b[201~", {0x2368, 0x1769}},  // a paste: its text only
+      {"\x1b[<0;12;5M\x1b[I\x1b[99~z", {0x2C7A}},  // unknown sequences: dropped whole
+      {"\xc3\xa9\xe2\x96\x88", {0x82, 0xDB}},      // UTF-8 to CP437: é, full block
+      {"\xe2\x82\xac", {}},                        // the euro sign has no CP437 byte
       {"\xff", {}},
       {"\x1b\x1b[A", {kEsc, kUp}},
   };

@@ -1,9 +1,10 @@
 // KORVANE from its start to the main menu: the loading screen, the status line and its
 // clock, the credits, both menu variants, the beep toggle and the quotation.
+#include "main/korvane.h"
+
 #include <gtest/gtest.h>
 
 #include "host/pc_keys.h"
-#include "main/korvane.h"
 #include "main/screen_frame.h"
 #include "tests/support/korvane_session.h"
 
@@ -38,7 +39,8 @@ TEST(StartUp, LoadingScreenStatusLineAndCredits) {
 
   const host::Screen& c = s.host.snapshot("credits");
   // Row 25: the field, the date, the clock, all light green on black.
-  EXPECT_EQ(c.Text(25, 14, 55), std::string(9, ' ') + "The Tessivar  Ver. 4.0.1 SW" + std::string(19, ' '));
+  EXPECT_EQ(c.Text(25, 14, 55),
+            std::string(9, ' ') + "The Tessivar  Ver. 4.0.1 SW" + std::string(19, ' '));
   EXPECT_EQ(c.Text(25, 69, 12), "03-15-1994  ");
   EXPECT_EQ(c.Text(25, 1, 2), "  ");
   EXPECT_EQ(c.Text(25, 5, 1), ":");
@@ -54,7 +56,8 @@ TEST(StartUp, LoadingScreenStatusLineAndCredits) {
   EXPECT_EQ(c.Text(13, 35, 9), "Marrowind");
   EXPECT_EQ(c.Text(17, 9, 62), "   Marrowind and any agents, or any agencies associated with  ");
   EXPECT_TRUE(c.AttrRun(17, 9, 62, 0x0B));
-  EXPECT_EQ(c.Text(19, 2, 76), "      may be incurred by the use of this software or its resultant data.    ");
+  EXPECT_EQ(c.Text(19, 2, 76),
+            "      may be incurred by the use of this software or its resultant data.    ");
   EXPECT_TRUE(c.AttrRun(19, 2, 76, 0x0B));
   EXPECT_EQ(c.Text(21, 9, 62), "The flashing brackets ( [ ] ), indicate valid program choices.");
   EXPECT_TRUE(c.AttrRun(21, 9, 24, kNormal));
@@ -114,7 +117,10 @@ TEST(MainMenu, FourItemsWithoutPictures) {
 TEST(MainMenu, BeepToggleTwiceReturnsToOn) {
   Session s;
   ToMainMenu(s.host);
-  s.host.Call([&] { s.host.ClearTones(); }).Type("s").WaitFor("Beep Sounds are OFF").Snapshot("off");
+  s.host.Call([&] { s.host.ClearTones(); })
+      .Type("s")
+      .WaitFor("Beep Sounds are OFF")
+      .Snapshot("off");
   s.host.Call([&] { EXPECT_TRUE(s.host.tones().empty()); });  // no chirp when it is OFF
   s.host.Type("S").WaitFor("Beep Sounds are ON ").Snapshot("on").Stop();
   RunResult r = RunKorvane(s);

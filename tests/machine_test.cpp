@@ -155,8 +155,10 @@ TEST(BlockRoutines, DateTimeTextForms) {
     FileDateTime(handle, get, t, d, error);
     EXPECT_EQ(error, 0);
     // Only positions 1-2, 4-5 and 7-8 are written; the separators stay the caller's.
-    EXPECT_EQ(t, c.time_back.substr(0, 2) + "-" + c.time_back.substr(3, 2) + "-" + c.time_back.substr(6, 2));
-    EXPECT_EQ(d, c.date_back.substr(0, 2) + "-" + c.date_back.substr(3, 2) + "-" + c.date_back.substr(6, 2));
+    EXPECT_EQ(t, c.time_back.substr(0, 2) + "-" + c.time_back.substr(3, 2) + "-" +
+                     c.time_back.substr(6, 2));
+    EXPECT_EQ(d, c.date_back.substr(0, 2) + "-" + c.date_back.substr(3, 2) + "-" +
+                     c.date_back.substr(6, 2));
   }
   std::string shorter = "00:00", date = "00/00/00";
   FileDateTime(handle, get, shorter, date, error);
@@ -271,7 +273,8 @@ TEST_P(OnAdapter, ScreenClockTwelveHourFaceAndOneStepEvery18Ticks) {
     }
     EXPECT_EQ(shown(), c.after_18_ticks);
     ScreenClock(25, 3, 10, 0);
-    for (int tick = 0; tick < 40; ++tick) m.WaitUntil(m.timer().NextTickAt(), host::WaitReason::Clock);
+    for (int tick = 0; tick < 40; ++tick)
+      m.WaitUntil(m.timer().NextTickAt(), host::WaitReason::Clock);
     EXPECT_EQ(shown(), c.after_18_ticks);  // stopped: the last time stays
   }
 }

@@ -1,9 +1,8 @@
 // The virtual PC: keyboard buffer, adapter probes, DOS files and errors, the clock tick.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "console/console.h"
 #include "tests/support/session.h"
@@ -240,7 +239,8 @@ TEST(Clock, TickHandlerOwnsRow25WhileTheProgramScrolls) {
     int ticks = 0;
     m.SetVector(0x1C, [&](pc::Regs&) {
       const std::string text = "tick " + std::to_string(++ticks);
-      for (size_t i = 0; i < text.size(); ++i) m.video().WriteCell(24, int(i), uint8_t(text[i]), 0x0A);
+      for (size_t i = 0; i < text.size(); ++i)
+        m.video().WriteCell(24, int(i), uint8_t(text[i]), 0x0A);
     });
     console::ClearScreen();
     for (int line = 1; line <= 60; ++line) {
@@ -254,7 +254,8 @@ TEST(Clock, TickHandlerOwnsRow25WhileTheProgramScrolls) {
   ASSERT_EQ(r.kind, RunResult::Exited) << r.message;
   s.machine().Present();
   const host::Screen& screen = s.host.screen();
-  EXPECT_EQ(screen.Text(25, 1, 5 + std::to_string(r.exit_code).size()), "tick " + std::to_string(r.exit_code));
+  EXPECT_EQ(screen.Text(25, 1, 5 + std::to_string(r.exit_code).size()),
+            "tick " + std::to_string(r.exit_code));
   EXPECT_EQ(screen.Attr(25, 1), 0x0A);
   EXPECT_EQ(screen.Text(23, 1, 7), "line 60");
   EXPECT_EQ(screen.Text(1, 1, 7), "line 38");

@@ -67,7 +67,8 @@ std::string SmallPcx(int planes = 4) {
   return EncodePcx(c, planes, PicturePalette(16));
 }
 
-int16_t Show(Session& s, const std::string& library_bytes, const std::string& member = "PTABLEEG.PCX") {
+int16_t Show(Session& s, const std::string& library_bytes,
+             const std::string& member = "PTABLEEG.PCX") {
   s.dir.Write("ELMNT.PCL", library_bytes);
   SelectDisplayType(5);
   SetDisplayMode(1);

@@ -114,8 +114,18 @@ TEST(Quiz, GivenNumberAndGivenSymbolTurnsCellByCell) {
   Answer(s.host, "Gold", "Au");
   s.host.Type("x").WaitFor("ELECTRON").Type("x").WaitFor("Another question").Type("n");
   s.host.WaitFor("Quiz Data by:").Type("3").WaitFor("Select the lowest").Type("1").Enter();
-  s.host.WaitFor("Select highest").Type("2").Enter().WaitFor("The element name is:").Snapshot("symbol");
-  s.host.WaitFor("? ").Type("Gold").Enter().Type("2 5").Enter().WaitFor("Press any key").Snapshot("symbol turn");
+  s.host.WaitFor("Select highest")
+      .Type("2")
+      .Enter()
+      .WaitFor("The element name is:")
+      .Snapshot("symbol");
+  s.host.WaitFor("? ")
+      .Type("Gold")
+      .Enter()
+      .Type("2 5")
+      .Enter()
+      .WaitFor("Press any key")
+      .Snapshot("symbol turn");
   s.host.Stop();
   RunResult r = RunWith(s, kIronTwice);
   ASSERT_EQ(r.kind, RunResult::Stopped) << r.message;
@@ -166,7 +176,12 @@ TEST(Quiz, ScoresRunOnUntilTheMenuClearsThem) {
   s.host.Type("y").WaitFor("Element Quiz");
   Answer(s.host, "0", "Xx");  // 1 of 4
   s.host.Type("x").WaitFor("ELECTRON").Type("x").WaitFor("Another question").Snapshot("second");
-  s.host.Type("N").WaitFor("Quiz Data by:").Type("1").WaitFor("Select the lowest").Type("1").Enter();
+  s.host.Type("N")
+      .WaitFor("Quiz Data by:")
+      .Type("1")
+      .WaitFor("Select the lowest")
+      .Type("1")
+      .Enter();
   s.host.WaitFor("Select highest").Type("2").Enter().WaitFor("Element Quiz");
   Answer(s.host, "x", "Fe");  // 1 of 2 again
   s.host.Type("x").WaitFor("ELECTRON").Type("x").WaitFor("Another question").Snapshot("third");
@@ -189,7 +204,12 @@ TEST(Quiz, AbandoningTheRangeInEveryKindReturnsToTheMenu) {
   for (const std::string kind : {"1", "2", "3"}) {
     Session s;
     ToMainMenu(s.host);
-    s.host.Type("3").WaitFor("Quiz Data by:").Type(kind).WaitFor("Select the lowest").Type("1").Enter();
+    s.host.Type("3")
+        .WaitFor("Quiz Data by:")
+        .Type(kind)
+        .WaitFor("Select the lowest")
+        .Type("1")
+        .Enter();
     s.host.WaitFor("Select highest").Enter().WaitFor("Quiz Data by:").Type(kind);
     s.host.WaitFor("Select the lowest").Enter().WaitFor("Data entry error!!!").Esc();
     s.host.WaitFor("Quiz Data by:").Snapshot("menu").Stop();
@@ -226,7 +246,12 @@ TEST(Quiz, SilentWhenBeepsAreOffAndEveryMessageStillShows) {
   Session s;
   ToMainMenu(s.host);
   s.host.Type("s").WaitFor("Beep Sounds are OFF").Call([&] { s.host.ClearTones(); });
-  s.host.Type("3").WaitFor("Quiz Data by:").Type("1").WaitFor("Select the lowest").Type("1").Enter();
+  s.host.Type("3")
+      .WaitFor("Quiz Data by:")
+      .Type("1")
+      .WaitFor("Select the lowest")
+      .Type("1")
+      .Enter();
   s.host.WaitFor("Select highest").Type("2").Enter().WaitFor("Element Quiz");
   Answer(s.host, "26", "xx");
   s.host.Type("x").WaitFor("ELECTRON").Type("x").WaitFor("Another question").Stop();
@@ -239,7 +264,7 @@ TEST(Quiz, SilentWhenBeepsAreOffAndEveryMessageStillShows) {
 
 TEST(QuizScore, Percentages) {
   const std::vector<std::tuple<float, float, std::string>> cases = {
-      {1, 2, " 50.00"}, {0, 2, "  0.00"}, {2, 2, "100.00"}, {1, 6, " 16.67"},
+      {1, 2, " 50.00"}, {0, 2, "  0.00"},  {2, 2, "100.00"}, {1, 6, " 16.67"},
       {5, 6, " 83.33"}, {1, 32, "  3.13"}, {1, 3, " 33.33"}, {2, 3, " 66.67"}};
   for (const auto& [right, asked, text] : cases) {
     const float ratio = right / asked;

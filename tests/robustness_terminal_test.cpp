@@ -1,11 +1,10 @@
 // The real programs under rough handling: killed at random moments, signals at every kind of
 // screen, odd terminals, a huge paste.
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -59,8 +58,9 @@ TEST(RoughHandling, KilledAtRandomMoments) {
       ::execl(program.c_str(), program.c_str(), nullptr);
       ::_exit(127);
     }
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1400)(random));
+    const auto until =
+        std::chrono::steady_clock::now() +
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1400)(random));
     char buffer[4096];
     while (std::chrono::steady_clock::now() < until) {
       pollfd fd{master, POLLIN, 0};
@@ -88,10 +88,11 @@ struct SignalCase {
 };
 
 TEST(RoughHandling, SignalsOnEveryKindOfScreen) {
-  const std::vector<SignalCase> cases = {
-      {SIGTERM, "korvane", "menu"},   {SIGHUP, "korvane", "tone"},
-      {SIGQUIT, "korvane", "picture"}, {SIGINT, "lumbrisk", "stars"},
-      {SIGTERM, "lumbrisk", "title picture"}};
+  const std::vector<SignalCase> cases = {{SIGTERM, "korvane", "menu"},
+                                         {SIGHUP, "korvane", "tone"},
+                                         {SIGQUIT, "korvane", "picture"},
+                                         {SIGINT, "lumbrisk", "stars"},
+                                         {SIGTERM, "lumbrisk", "title picture"}};
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.where);
     TempDir dir;
@@ -149,7 +150,7 @@ TEST(RoughHandling, OddTerminals) {
     ASSERT_TRUE(tmux.WaitFor("Your name?")) << tmux.Capture();
     const std::string coloured = tmux.Capture(true);
     EXPECT_NE(coloured.find("\x1b[44m"), std::string::npos) << coloured;  // blue background
-    EXPECT_NE(coloured.find("\x1b[1m"), std::string::npos);                // bright as bold
+    EXPECT_NE(coloured.find("\x1b[1m"), std::string::npos);               // bright as bold
     tmux.SendKeys("Enter");
     tmux.SendKeys("Escape");
     ASSERT_TRUE(tmux.WaitFor("EXIT=0"));

@@ -1,11 +1,10 @@
 // Whatever happens to the disk or the folder, the program goes on or ends cleanly, never
 // reads a half-made working copy as its data, and never changes the shipped file.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -92,11 +91,13 @@ TEST(Robustness, ADiskFailingAtAnyPointOfTheLoading) {
   {
     Session clean;
     clean.AddShippedFiles();
-    ASSERT_TRUE(clean.Run([] {
-                       console::ResetRuntime();
-                       LoadElementTable();
-                       return int(ElementCount);
-                     }).exited(118));
+    ASSERT_TRUE(clean
+                    .Run([] {
+                      console::ResetRuntime();
+                      LoadElementTable();
+                      return int(ElementCount);
+                    })
+                    .exited(118));
     names.assign(ElementTable.Name.begin(), ElementTable.Name.end());
   }
   for (int skip = 0; skip < 40; ++skip) {
@@ -121,7 +122,8 @@ TEST(Robustness, ADiskFailingAtAnyPointOfTheLoading) {
       EXPECT_TRUE(r.exited(1)) << r.message;
     }
     // Whatever was read before the end is the shipped data, nothing else.
-    for (int i = 1; i <= int(ElementCount); ++i) ASSERT_EQ(ElementTable.Name[size_t(i)], names[size_t(i)]);
+    for (int i = 1; i <= int(ElementCount); ++i)
+      ASSERT_EQ(ElementTable.Name[size_t(i)], names[size_t(i)]);
     ExpectShippedFileUnchanged(s);
   }
 }

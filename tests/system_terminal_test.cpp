@@ -1,8 +1,7 @@
 // The system as a learner uses it, in a real terminal (tmux): the tessivar command, the
 // hand-over from LUMBRISK to KORVANE, find, the quiz, the picture, and the way out.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -141,9 +140,8 @@ TEST(SystemTerminal, AQuizOfEachKindAndTheScoreGrowing) {
   k.ToMenu();
   k.tmux->SendText("3");
   ASSERT_TRUE(k.tmux->WaitFor("Quiz Data by:"));
-  const std::vector<std::pair<std::string, std::string>> kinds = {{"1", "Element name is:"},
-                                                                  {"2", "Element number is:"},
-                                                                  {"3", "The atomic symbol is:"}};
+  const std::vector<std::pair<std::string, std::string>> kinds = {
+      {"1", "Element name is:"}, {"2", "Element number is:"}, {"3", "The atomic symbol is:"}};
   for (const auto& [kind, label] : kinds) {
     k.tmux->SendText(kind);
     ASSERT_TRUE(k.tmux->WaitFor("Select the lowest"));

@@ -1,10 +1,10 @@
 // The terminal front end as a user meets it: the runtime demo in a real terminal (tmux).
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 
 #include "tests/support/session.h"
@@ -18,7 +18,9 @@ namespace {
 
 const std::string kAfter = "; echo \"EXIT=$?\"; stty -a | tr '\\n' ' '; echo; sleep 600";
 
-std::string Demo(const std::string& env = "") { return env + " " + RunDir() + "/tessivar-demo" + kAfter; }
+std::string Demo(const std::string& env = "") {
+  return env + " " + RunDir() + "/tessivar-demo" + kAfter;
+}
 
 // The terminal's modes after the program, as stty printed them, are the shell's again.
 void ExpectTerminalRestored(Tmux& tmux) {
@@ -37,8 +39,8 @@ TEST(Terminal, DemoShowsGlyphsColoursBlinkAndTheRunningClock) {
   EXPECT_NE(screen.find("╚╔╩╦╠═╬"), std::string::npos);
   EXPECT_NE(screen.find("≈°∙·√ⁿ²■"), std::string::npos);
   const std::string coloured = tmux.Capture(true);
-  EXPECT_NE(coloured.find("38;5;19m"), std::string::npos);   // VGA blue, nearest of 256
-  EXPECT_NE(coloured.find("38;5;130m"), std::string::npos);  // VGA brown
+  EXPECT_NE(coloured.find("38;5;19m"), std::string::npos);         // VGA blue, nearest of 256
+  EXPECT_NE(coloured.find("38;5;130m"), std::string::npos);        // VGA brown
   EXPECT_NE(coloured.find("5m["), std::string::npos) << coloured;  // the blinking bracket
   const std::string clock = tmux.Line(25).substr(2, 8);
   ASSERT_EQ(clock.size(), 8u);
@@ -105,7 +107,8 @@ TEST(Terminal, NotATerminalOrAnUnknownAdapterEndsAtOnce) {
   EXPECT_EQ(out, "tessivar: standard input and output must be a terminal\n");
   out.clear();
   EXPECT_EQ(RunPlain("TESSIVAR_ADAPTER=svga " + RunDir() + "/tessivar-demo </dev/null", out), 2);
-  EXPECT_NE(out.find("vga, vga-mono, ega, ega-mono, cga, mono, hercules, cga+mono"), std::string::npos)
+  EXPECT_NE(out.find("vga, vga-mono, ega, ega-mono, cga, mono, hercules, cga+mono"),
+            std::string::npos)
       << out;
 }
 

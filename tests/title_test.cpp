@@ -1,15 +1,14 @@
 // The title program: the star field and its passes, the title box, and LUMBRISK's whole run
 // to the hand-over, timed on the virtual clock.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 
 #include "console/console.h"
+#include "host/headless_host.h"
 #include "main/korvane.h"
 #include "pc/program.h"
-#include "host/headless_host.h"
 #include "tests/support/korvane_session.h"
 #include "title/lumbrisk.h"
 #include "title/twink0.h"
@@ -18,7 +17,9 @@ using namespace testing_support;
 
 namespace {
 
-void Tick(pc::Machine& m) { m.WaitUntil(m.timer().NextTickAt(), host::WaitReason::Clock); }
+void Tick(pc::Machine& m) {
+  m.WaitUntil(m.timer().NextTickAt(), host::WaitReason::Clock);
+}
 
 // Marks every cell of the screen, so that writes show.
 void Mark(pc::Machine& m) {
@@ -136,8 +137,10 @@ TEST(Twinkle, TheTitleBoxCellByCell) {
   s.machine().Present();
   const host::Screen& t = s.host.screen();
   EXPECT_EQ(t.Text(10, 20, 41), "\xDA" + std::string(39, '\xC4') + "\xBF");
-  EXPECT_EQ(t.Text(11, 20, 41), "\xB3" + std::string(15, ' ') + "Tessivar" + std::string(16, ' ') + "\xB3");
-  EXPECT_EQ(t.Text(12, 20, 41), "\xB3    " + std::string("  Tessivar, Version 4.0.1 SW  ") + "     \xB3");
+  EXPECT_EQ(t.Text(11, 20, 41),
+            "\xB3" + std::string(15, ' ') + "Tessivar" + std::string(16, ' ') + "\xB3");
+  EXPECT_EQ(t.Text(12, 20, 41),
+            "\xB3    " + std::string("  Tessivar, Version 4.0.1 SW  ") + "     \xB3");
   for (int row = 13; row <= 15; ++row) {
     EXPECT_EQ(t.Char(row, 20), 0xB3);
     EXPECT_EQ(t.Char(row, 60), 0xB3);
@@ -215,8 +218,9 @@ TEST(Lumbrisk, AMainProgramThatCannotBeStarted) {
     mode_t mode;
     std::string message;
   };
-  for (const Case& c : {Case{"", 0, "File not found"}, Case{"korvane", 0644, "Path/File access error"},
-                        Case{"KORVANE.EXE", 0755, ""}}) {
+  for (const Case& c :
+       {Case{"", 0, "File not found"}, Case{"korvane", 0644, "Path/File access error"},
+        Case{"KORVANE.EXE", 0755, ""}}) {
     Session s;
     s.AddShippedFiles();
     if (!c.file.empty()) {

@@ -1,13 +1,12 @@
 // The window front end: under Xvfb, the main menu and the periodic table in the window match
 // what the headless host records for the same run, pixel for pixel from the font and the
 // palette; the keys of the window and of the terminal are the same words.
+#include <SDL_keyboard.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <SDL_keyboard.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -38,18 +37,30 @@ struct KeyCase {
 TEST(KeyTable, WindowAndTerminalGiveTheSameWords) {
   using namespace host::key;
   const std::vector<KeyCase> cases = {
-      {"\r", SDLK_RETURN, 0, kEnter},       {"\x1b", SDLK_ESCAPE, 0, kEsc},
-      {"\x7f", SDLK_BACKSPACE, 0, kBackspace}, {"\t", SDLK_TAB, 0, kTab},
+      {"\r", SDLK_RETURN, 0, kEnter},
+      {"\x1b", SDLK_ESCAPE, 0, kEsc},
+      {"\x7f", SDLK_BACKSPACE, 0, kBackspace},
+      {"\t", SDLK_TAB, 0, kTab},
       {"\x1b[Z", SDLK_TAB, KMOD_LSHIFT, 0x0F00},
-      {"\x1b[A", SDLK_UP, 0, kUp},          {"\x1b[B", SDLK_DOWN, 0, kDown},
-      {"\x1b[C", SDLK_RIGHT, 0, kRight},    {"\x1b[D", SDLK_LEFT, 0, kLeft},
-      {"\x1b[H", SDLK_HOME, 0, kHome},      {"\x1b[F", SDLK_END, 0, kEnd},
-      {"\x1b[5~", SDLK_PAGEUP, 0, kPgUp},   {"\x1b[6~", SDLK_PAGEDOWN, 0, kPgDn},
-      {"\x1b[2~", SDLK_INSERT, 0, kIns},    {"\x1b[3~", SDLK_DELETE, 0, kDel},
-      {"\x1bOP", SDLK_F1, 0, F(1)},         {"\x1b[21~", SDLK_F10, 0, F(10)},
-      {"\x1b[24~", SDLK_F12, 0, kF12},      {"\x10", SDLK_p, KMOD_LCTRL, 0x1910},
-      {"\x03", SDLK_c, KMOD_RCTRL, 0x2E03}, {"\x1bx", SDLK_x, KMOD_LALT, 0x2D00},
-      {"\x1b" "5", SDLK_5, KMOD_LALT, 0x7C00},
+      {"\x1b[A", SDLK_UP, 0, kUp},
+      {"\x1b[B", SDLK_DOWN, 0, kDown},
+      {"\x1b[C", SDLK_RIGHT, 0, kRight},
+      {"\x1b[D", SDLK_LEFT, 0, kLeft},
+      {"\x1b[H", SDLK_HOME, 0, kHome},
+      {"\x1b[F", SDLK_END, 0, kEnd},
+      {"\x1b[5~", SDLK_PAGEUP, 0, kPgUp},
+      {"\x1b[6~", SDLK_PAGEDOWN, 0, kPgDn},
+      {"\x1b[2~", SDLK_INSERT, 0, kIns},
+      {"\x1b[3~", SDLK_DELETE, 0, kDel},
+      {"\x1bOP", SDLK_F1, 0, F(1)},
+      {"\x1b[21~", SDLK_F10, 0, F(10)},
+      {"\x1b[24~", SDLK_F12, 0, kF12},
+      {"\x10", SDLK_p, KMOD_LCTRL, 0x1910},
+      {"\x03", SDLK_c, KMOD_RCTRL, 0x2E03},
+      {"\x1bx", SDLK_x, KMOD_LALT, 0x2D00},
+      {"\x1b"
+       "5",
+       SDLK_5, KMOD_LALT, 0x7C00},
   };
   for (const KeyCase& c : cases) {
     host::KeyDecoder decoder;
@@ -101,7 +112,9 @@ class Xvfb {
   bool running_ = false;
 };
 
-int Shell(const std::string& command) { return WEXITSTATUS(std::system(command.c_str())); }
+int Shell(const std::string& command) {
+  return WEXITSTATUS(std::system(command.c_str()));
+}
 
 // The cells of a headless screen drawn with the font, glyph by CP437 byte, and the palette.
 host::Image Expected(const host::Screen& screen, const host::PsfFont& font, int rows) {
@@ -145,7 +158,9 @@ TEST(Window, MainMenuAndPictureMatchTheHeadlessRun) {
     std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name));
   }
   const std::string shot = dir.File("shot.png");
-  const std::string env = "DISPLAY=" + x.display() + " TESSIVAR_FRONTEND=window SDL_AUDIODRIVER=dummy TESSIVAR_SCREENSHOT=" + shot;
+  const std::string env =
+      "DISPLAY=" + x.display() +
+      " TESSIVAR_FRONTEND=window SDL_AUDIODRIVER=dummy TESSIVAR_SCREENSHOT=" + shot;
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(127);

@@ -22,9 +22,12 @@ std::vector<int16_t> g_picture_work_buffer;
 std::string StartFailure(uint16_t dos_error) {
   switch (dos_error) {
     case pc::doserr::kFileNotFound:
-    case pc::doserr::kPathNotFound: return "File not found";
-    case pc::doserr::kTooManyFiles: return "Too many files";
-    default: return "Path/File access error";
+    case pc::doserr::kPathNotFound:
+      return "File not found";
+    case pc::doserr::kTooManyFiles:
+      return "Too many files";
+    default:
+      return "Path/File access error";
   }
 }
 

@@ -1,4 +1,6 @@
 #include "pc/program.h"
 #include "title/lumbrisk.h"
 
-int main() { return pc::RunOnFrontEnd(LumbriskMain); }
+int main() {
+  return pc::RunOnFrontEnd(LumbriskMain);
+}

@@ -8,8 +8,8 @@ using namespace console;
 namespace {
 
 // The star shapes used in turn: small dots, a plus and a bullet, with blanks between.
-constexpr uint8_t kStarChars[21] = {0xF9, ' ', ' ', ' ', 0xFA, ' ', ' ', ' ', '+', ' ', ' ',
-                                    ' ',  0x07, ' ', ' ', ' ', ' ', '.', ' ', ' ', ' '};
+constexpr uint8_t kStarChars[21] = {0xF9, ' ',  ' ', ' ', 0xFA, ' ', ' ', ' ', '+', ' ', ' ',
+                                    ' ',  0x07, ' ', ' ', ' ',  ' ', '.', ' ', ' ', ' '};
 
 struct Effect {
   bool running = false;
@@ -121,8 +121,8 @@ void TwinkleExclude(int16_t& top, int16_t& left, int16_t& bottom, int16_t& right
   e.box_right = right;
 }
 
-void TwinkleStart(int16_t& top, int16_t& left, int16_t& bottom, int16_t& right,
-                  int16_t& background, int16_t& step, int16_t& speed) {
+void TwinkleStart(int16_t& top, int16_t& left, int16_t& bottom, int16_t& right, int16_t& background,
+                  int16_t& step, int16_t& speed) {
   pc::Machine& m = pc::Pc();
   Effect& e = E();
   if (e.running) ErasePass();
@@ -137,7 +137,8 @@ void TwinkleStart(int16_t& top, int16_t& left, int16_t& bottom, int16_t& right,
   r.set_bl(0x10);
   m.Interrupt(0x10, r);
   const bool ega = r.bl() != 0x10;
-  e.status_port = !mono && !ega ? uint16_t(m.PeekWord(pc::bda::kSegment, pc::bda::kCrtPort) + 6) : 0;
+  e.status_port =
+      !mono && !ega ? uint16_t(m.PeekWord(pc::bda::kSegment, pc::bda::kCrtPort) + 6) : 0;
   e.top = top;
   e.left = left;
   e.bottom = bottom;

@@ -7,8 +7,8 @@
 
 // Draws the title box with `title` and starts the star field around it.
 void TwinkleScreen(const std::string& title);
-void TwinkleStart(int16_t& top, int16_t& left, int16_t& bottom, int16_t& right,
-                  int16_t& background, int16_t& step, int16_t& speed);
+void TwinkleStart(int16_t& top, int16_t& left, int16_t& bottom, int16_t& right, int16_t& background,
+                  int16_t& step, int16_t& speed);
 void TwinkleExclude(int16_t& top, int16_t& left, int16_t& bottom, int16_t& right);
 // Erases the field and takes the tick handler out; nothing when the effect is not running.
 void TwinkleStop();

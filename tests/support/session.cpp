@@ -42,7 +42,9 @@ bool TempDir::Exists(const std::string& name) const {
   return ::stat(File(name).c_str(), &st) == 0;
 }
 
-std::string RunDir() { return TESSIVAR_TEST_RUN_DIR; }
+std::string RunDir() {
+  return TESSIVAR_TEST_RUN_DIR;
+}
 
 Session::Session(pc::AdapterKind adapter, host::WallTime start) : host(start) {
   machine_ = std::make_unique<pc::Machine>(host, adapter);
@@ -50,7 +52,9 @@ Session::Session(pc::AdapterKind adapter, host::WallTime start) : host(start) {
   pc::SetCurrentMachine(machine_.get());
 }
 
-Session::~Session() { pc::SetCurrentMachine(nullptr); }
+Session::~Session() {
+  pc::SetCurrentMachine(nullptr);
+}
 
 void Session::AddShippedFiles() {
   for (const char* name : {"Table1bk.chm", "ELMNT.PCL"}) {

@@ -17,8 +17,10 @@ namespace {
 std::string Quote(const std::string& s) {
   std::string out = "'";
   for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -29,7 +31,8 @@ std::string Shell(const std::string& command) {
   if (!pipe) throw std::runtime_error("popen failed");
   std::array<char, 4096> buffer;
   size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
+    out.append(buffer.data(), n);
   return out;
 }
 
@@ -56,9 +59,13 @@ std::string Tmux::Run(const std::string& args) {
   return Shell("LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " " + args + " 2>/dev/null");
 }
 
-void Tmux::SendKeys(const std::string& keys) { Run("send-keys -t t " + keys); }
+void Tmux::SendKeys(const std::string& keys) {
+  Run("send-keys -t t " + keys);
+}
 
-void Tmux::SendText(const std::string& text) { Run("send-keys -t t -l " + Quote(text)); }
+void Tmux::SendText(const std::string& text) {
+  Run("send-keys -t t -l " + Quote(text));
+}
 
 void Tmux::LoadAndPaste(const std::string& file) {
   Run("load-buffer " + Quote(file));
@@ -103,7 +110,9 @@ void Tmux::Resize(int width, int height) {
   Run("resize-window -t t -x " + std::to_string(width) + " -y " + std::to_string(height));
 }
 
-int Tmux::PanePid() { return std::atoi(Run("display-message -p -t t '#{pane_pid}'").c_str()); }
+int Tmux::PanePid() {
+  return std::atoi(Run("display-message -p -t t '#{pane_pid}'").c_str());
+}
 
 int Tmux::ChildPid() {
   const std::string out = Shell("pgrep -P " + std::to_string(PanePid()) + " | head -n 1");

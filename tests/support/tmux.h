@@ -12,11 +12,11 @@ class Tmux {
        const std::string& term = "tmux-256color");
   ~Tmux();
 
-  void SendKeys(const std::string& keys);     // tmux key names, e.g. "F10", "Enter", "BSpace"
-  void SendText(const std::string& text);     // literal text
+  void SendKeys(const std::string& keys);      // tmux key names, e.g. "F10", "Enter", "BSpace"
+  void SendText(const std::string& text);      // literal text
   void LoadAndPaste(const std::string& file);  // the file's bytes, pasted into the pane
-  std::string Capture(bool escapes = false);  // the pane as UTF-8 lines
-  std::string Line(int row);                  // one row, from 1
+  std::string Capture(bool escapes = false);   // the pane as UTF-8 lines
+  std::string Line(int row);                   // one row, from 1
   // Polls the pane until `text` shows (true) or `seconds` pass (false).
   bool WaitFor(const std::string& text, double seconds = 10);
   bool WaitForGone(const std::string& text, double seconds = 10);
