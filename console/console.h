@@ -65,6 +65,9 @@ std::string DateText();      // "mm-dd-yyyy"
 void EmptyCount(int limit);  // counts from 1 to `limit` with no other work
 
 // --- sequential files (channels 1 to 15) ---
+// The error number of a DOS critical error code: 70 write-protected, 68 unknown unit, 71 not
+// ready, 72 unknown media, 27 out of paper, 25 write fault, 57 the other device errors.
+int CriticalErrorNumber(uint8_t code);
 void OpenForInput(std::string_view name, int channel);
 void Rewind(int channel);  // back to the first byte
 bool Eof(int channel);

@@ -46,26 +46,6 @@ int ErrorFromDos(uint16_t error) {
   }
 }
 
-// The runtime's error number for a critical error code.
-int ErrorFromCritical(uint8_t code) {
-  switch (code) {
-    case pc::critical::kWriteProtect:
-      return 70;
-    case pc::critical::kUnknownUnit:
-      return 68;
-    case pc::critical::kNotReady:
-      return 71;
-    case pc::critical::kUnknownMedia:
-      return 72;
-    case pc::critical::kOutOfPaper:
-      return 27;
-    case pc::critical::kWriteFault:
-      return 25;
-    default:
-      return 57;
-  }
-}
-
 // For the length of one file operation the runtime answers critical errors itself: it
 // notes the code, lets DOS fail the call, and raises its own error for it.
 class CriticalScope {
@@ -82,7 +62,7 @@ class CriticalScope {
 
   // Raises the error of a failed DOS call.
   [[noreturn]] void Raise(uint16_t error) const {
-    throw RuntimeError{code_ >= 0 ? ErrorFromCritical(uint8_t(code_)) : ErrorFromDos(error)};
+    throw RuntimeError{code_ >= 0 ? CriticalErrorNumber(uint8_t(code_)) : ErrorFromDos(error)};
   }
 
  private:
@@ -143,6 +123,25 @@ void SkipDelimiter(Channel& c) {
 }
 
 }  // namespace
+
+int CriticalErrorNumber(uint8_t code) {
+  switch (code) {
+    case pc::critical::kWriteProtect:
+      return 70;
+    case pc::critical::kUnknownUnit:
+      return 68;
+    case pc::critical::kNotReady:
+      return 71;
+    case pc::critical::kUnknownMedia:
+      return 72;
+    case pc::critical::kOutOfPaper:
+      return 27;
+    case pc::critical::kWriteFault:
+      return 25;
+    default:
+      return 57;
+  }
+}
 
 void OpenForInput(std::string_view name, int channel) {
   if (channel < 1 || channel >= kChannels) throw RuntimeError{52};

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/clock.h"
 #include "host/cp437.h"
 #include "host/sdl_keys.h"
 #include "host/signals.h"
@@ -75,19 +76,8 @@ bool WindowHost::Start(std::string& error) {
 }
 
 void WindowHost::StartClock() {
-  timespec mono{}, real{};
-  ::clock_gettime(CLOCK_MONOTONIC, &mono);
-  ::clock_gettime(CLOCK_REALTIME, &real);
-  start_micros_ = uint64_t(mono.tv_sec) * 1000000 + uint64_t(mono.tv_nsec) / 1000;
-  std::tm local{};
-  ::localtime_r(&real.tv_sec, &local);
-  start_time_ = WallTime{local.tm_year + 1900,
-                         local.tm_mon + 1,
-                         local.tm_mday,
-                         local.tm_hour,
-                         local.tm_min,
-                         local.tm_sec,
-                         int(real.tv_nsec / 10000000)};
+  start_micros_ = MonotonicMicros();
+  start_time_ = LocalWallTime();
 }
 
 WindowHost::~WindowHost() {

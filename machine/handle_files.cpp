@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/console.h"
 #include "pc/machine.h"
 
 int16_t FileErrorCode = 0;
@@ -34,31 +35,11 @@ int16_t FromDos(uint16_t error) {
   }
 }
 
-// The error number of a critical error code.
+// The error number of a critical error code: the device errors as the runtime numbers them,
+// 127 for a code that is none of them (a bad request, or beyond general failure).
 int16_t FromCritical(uint8_t code) {
-  switch (code) {
-    case pc::critical::kWriteProtect:
-      return 70;
-    case pc::critical::kUnknownUnit:
-      return 68;
-    case pc::critical::kNotReady:
-      return 71;
-    case pc::critical::kUnknownMedia:
-      return 72;
-    case pc::critical::kOutOfPaper:
-      return 27;
-    case pc::critical::kWriteFault:
-      return 25;
-    case pc::critical::kUnknownCommand:
-    case pc::critical::kDataError:
-    case pc::critical::kSeekError:
-    case pc::critical::kSectorNotFound:
-    case pc::critical::kReadFault:
-    case pc::critical::kGeneralFailure:
-      return 57;
-    default:
-      return 127;
-  }
+  if (code == 0x05 || code > pc::critical::kGeneralFailure) return 127;
+  return int16_t(console::CriticalErrorNumber(code));
 }
 
 // Leaves a routine at its exit point when the critical-error handler ran during a DOS call.

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "main/element_screen.h"
 #include "main/element_table.h"
+#include "main/menu_loop.h"
 #include "main/screen_frame.h"
 #include "main/xitprgm.h"
 
@@ -39,6 +40,12 @@ void DrawFindMenu() {
   Print("Periodic Table Data");
   Locate(6, 33);
   Print("Find Data by: ");
+  WriteDataChoices();
+}
+
+}  // namespace
+
+void WriteDataChoices() {
   Locate(10, 30);
   Print("1.  --> Element Name");
   Locate(12, 30);
@@ -52,34 +59,12 @@ void DrawFindMenu() {
   SelectionPrompt();
 }
 
-}  // namespace
-
 void NormaliseName(std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) text[i] = i == 0 ? Upper(text[i]) : Lower(text[i]);
 }
 
 void FindMenu() {
-  for (;;) {
-    DrawFindMenu();
-    for (bool redraw = false; !redraw;) {
-      const std::string key = InKey();
-      if (key == "1") {
-        FindByName();
-      } else if (key == "2") {
-        FindByNumber();
-      } else if (key == "3") {
-        FindBySymbol();
-      } else if (key == "4" || key == kEscKey) {
-        return;
-      } else if (key == kF10Key) {
-        ExitDialog();
-        Color(0, 15);
-      } else {
-        continue;
-      }
-      redraw = true;
-    }
-  }
+  RunMenu(DrawFindMenu, "4", {{"1", FindByName}, {"2", FindByNumber}, {"3", FindBySymbol}});
 }
 
 void FindByName() {

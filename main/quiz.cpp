@@ -6,6 +6,7 @@
 #include "main/element_screen.h"
 #include "main/element_table.h"
 #include "main/find.h"
+#include "main/menu_loop.h"
 #include "main/quiz_score.h"
 #include "main/screen_frame.h"
 #include "main/study.h"
@@ -171,39 +172,14 @@ void DrawQuizMenu() {
   Print("Element Quiz Menu");
   Locate(6, 33);
   Print("Quiz Data by: ");
-  Locate(10, 30);
-  Print("1.  --> Element Name");
-  Locate(12, 30);
-  Print("2.  --> Atomic Number");
-  Locate(14, 30);
-  Print("3.  --> Atomic Symbol");
-  Locate(16, 30);
-  Print("4.  --> Return to Main Menu");
-  FlashBrackets({{10, 29, 32}, {12, 29, 32}, {14, 29, 32}, {16, 29, 32}});
-  Color(0, 15);
-  SelectionPrompt();
+  WriteDataChoices();
 }
 
 }  // namespace
 
 void RunQuizMenu() {
-  for (;;) {
-    DrawQuizMenu();
-    for (bool redraw = false; !redraw;) {
-      const std::string key = InKey();
-      if (key == "1" || key == "2" || key == "3") {
-        RunQuizKind(key == "1"   ? QuizKind::GivenName
-                    : key == "2" ? QuizKind::GivenNumber
-                                 : QuizKind::GivenSymbol);
-      } else if (key == "4" || key == kEscKey) {
-        return;
-      } else if (key == kF10Key) {
-        ExitDialog();
-        Color(0, 15);
-      } else {
-        continue;
-      }
-      redraw = true;
-    }
-  }
+  RunMenu(DrawQuizMenu, "4",
+          {{"1", [] { RunQuizKind(QuizKind::GivenName); }},
+           {"2", [] { RunQuizKind(QuizKind::GivenNumber); }},
+           {"3", [] { RunQuizKind(QuizKind::GivenSymbol); }}});
 }

@@ -8,6 +8,7 @@
 #include "machine/keyboard.h"
 #include "main/element_screen.h"
 #include "main/element_table.h"
+#include "main/menu_loop.h"
 #include "main/screen_frame.h"
 #include "main/xitprgm.h"
 
@@ -121,26 +122,12 @@ RangeOutcome AskRange() {
 }  // namespace
 
 void StudyMenu() {
-  for (;;) {
-    StartNumber = 1;
-    DrawStudyMenu();
-    for (bool redraw = false; !redraw;) {
-      const std::string key = InKey();
-      if (key == "1") {
-        SequentialMenu();
-      } else if (key == "2") {
-        RandomStudy();
-      } else if (key == "3" || key == kEscKey) {
-        return;
-      } else if (key == kF10Key) {
-        ExitDialog();
-        Color(0, 15);
-      } else {
-        continue;
-      }
-      redraw = true;
-    }
-  }
+  RunMenu(
+      [] {
+        StartNumber = 1;  // each showing of the study menu starts the runs from #1 again
+        DrawStudyMenu();
+      },
+      "3", {{"1", SequentialMenu}, {"2", RandomStudy}});
 }
 
 void SequentialMenu() {

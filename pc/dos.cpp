@@ -211,22 +211,23 @@ std::string Dos::Resolve(std::string_view name, bool must_exist, uint16_t& error
   return directory_ + "/" + found;
 }
 
-uint16_t Dos::Create(std::string_view name, uint16_t attributes, uint16_t& handle) {
+uint16_t Dos::OpenPath(std::string_view name, int flags, unsigned mode, uint16_t& handle) {
   handle = 0xFFFF;
   uint16_t error = 0;
-  const mode_t mode = (attributes & 0x01) ? 0444 : 0666;
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  const bool creating = (flags & O_CREAT) != 0;
   for (;;) {
     // A drive that cannot be read fails before any name is looked up on it.
-    Outcome outcome = Injected(true, false);
+    Outcome outcome = Injected(writing, false);
     if (outcome == Outcome::Retry) continue;
     if (outcome != Outcome::Proceed) return doserr::kFailOnInt24;
-    const std::string path = Resolve(name, false, error);
+    const std::string path = Resolve(name, !creating, error);
     if (path.empty()) return extended_error_ = error;
     const int h = FreeHandle();
     if (h < 0) return extended_error_ = doserr::kTooManyFiles;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     if (fd < 0) {
-      outcome = FromErrno(errno, true, false, error);
+      outcome = FromErrno(errno, writing, false, error);
       if (outcome == Outcome::Retry) continue;
       return error;
     }
@@ -241,46 +242,22 @@ uint16_t Dos::Create(std::string_view name, uint16_t attributes, uint16_t& handl
   }
 }
 
+uint16_t Dos::Create(std::string_view name, uint16_t attributes, uint16_t& handle) {
+  const mode_t mode = (attributes & 0x01) ? 0444 : 0666;
+  return OpenPath(name, O_RDWR | O_CREAT | O_TRUNC, mode, handle);
+}
+
 uint16_t Dos::Open(std::string_view name, uint8_t access, uint16_t& handle) {
   handle = 0xFFFF;
-  int flags = 0;
   switch (access & 0x07) {
     case 0:
-      flags = O_RDONLY;
-      break;
+      return OpenPath(name, O_RDONLY, 0, handle);
     case 1:
-      flags = O_WRONLY;
-      break;
+      return OpenPath(name, O_WRONLY, 0, handle);
     case 2:
-      flags = O_RDWR;
-      break;
+      return OpenPath(name, O_RDWR, 0, handle);
     default:
       return extended_error_ = doserr::kInvalidAccess;
-  }
-  uint16_t error = 0;
-  const bool writing = flags != O_RDONLY;
-  for (;;) {
-    Outcome outcome = Injected(writing, false);
-    if (outcome == Outcome::Retry) continue;
-    if (outcome != Outcome::Proceed) return doserr::kFailOnInt24;
-    const std::string path = Resolve(name, true, error);
-    if (path.empty()) return extended_error_ = error;
-    const int h = FreeHandle();
-    if (h < 0) return extended_error_ = doserr::kTooManyFiles;
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) {
-      outcome = FromErrno(errno, writing, false, error);
-      if (outcome == Outcome::Retry) continue;
-      return error;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return extended_error_ = doserr::kAccessDenied;
-    }
-    files_[h].fd = fd;
-    handle = uint16_t(h);
-    return 0;
   }
 }
 

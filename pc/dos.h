@@ -91,6 +91,7 @@ class Dos {
   Outcome Injected(bool writing, bool ignore_allowed);
   Outcome FromErrno(int err, bool writing, bool ignore_allowed, uint16_t& error);
   int FreeHandle() const;
+  uint16_t OpenPath(std::string_view name, int flags, unsigned mode, uint16_t& handle);
   void AdvanceDate();
 
   Machine& machine_;

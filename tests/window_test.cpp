@@ -158,9 +158,12 @@ TEST(Window, MainMenuAndPictureMatchTheHeadlessRun) {
     std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name));
   }
   const std::string shot = dir.File("shot.png");
-  const std::string env =
-      "DISPLAY=" + x.display() +
-      " TESSIVAR_FRONTEND=window SDL_AUDIODRIVER=dummy TESSIVAR_SCREENSHOT=" + shot;
+  // The X and GL libraries the window loads keep memory to the end, which a leak checker
+  // would take for the program's; the headless runs check the program's own.
+  const std::string env = "DISPLAY=" + x.display() +
+                          " TESSIVAR_FRONTEND=window SDL_AUDIODRIVER=dummy"
+                          " ASAN_OPTIONS=detect_leaks=0 TESSIVAR_SCREENSHOT=" +
+                          shot;
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(127);

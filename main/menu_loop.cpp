@@ -1,0 +1,28 @@
+#include "main/menu_loop.h"
+
+#include "console/console.h"
+#include "main/screen_frame.h"
+#include "main/xitprgm.h"
+
+void RunMenu(const std::function<void()>& draw, const std::string& leave,
+             const std::vector<MenuChoice>& choices) {
+  for (;;) {
+    draw();
+    for (bool redraw = false; !redraw;) {
+      const std::string key = console::InKey();
+      if (key == leave || key == kEscKey) return;
+      if (key == kF10Key) {
+        ExitDialog();
+        console::Color(0, 15);
+        redraw = true;
+      }
+      for (const MenuChoice& choice : choices) {
+        if (key == choice.key) {
+          choice.action();
+          redraw = true;
+          break;
+        }
+      }
+    }
+  }
+}
