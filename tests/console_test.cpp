@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "demo/demo_program.h"
 #include "host/pc_keys.h"
 #include "tests/support/session.h"
 
@@ -280,6 +281,30 @@ TEST(Keys, ReadForms) {
   EXPECT_EQ(keys[0], "");
   EXPECT_EQ(keys[1], "a");
   EXPECT_EQ(keys[2], std::string("\0D", 2));
+}
+
+// The runtime demo on the headless host: its panels, a typed entry, keys, a tone and the
+// clock that the tick writes into row 25.
+TEST(Demo, AllOfTheRuntimeTogether) {
+  Session s;
+  s.host.WaitFor("Your name?").Snapshot("start").Type("Adx").Key(host::key::kBackspace);
+  s.host.Type("a").Enter().WaitFor("Hello, Ada!").Key(host::key::F(10)).WaitFor("scan code 68");
+  s.host.Type("t").WaitFor("2500 Hz").Idle(2).Snapshot("later").Esc();
+  RunResult r = s.Run(DemoMain);
+  ASSERT_TRUE(r.exited(0)) << r.message;
+  const host::Screen& start = s.host.snapshot("start");
+  EXPECT_EQ(start.Text(1, 28, 21), "Tessivar runtime demo");
+  EXPECT_EQ(start.Char(4, 40), 0x00);  // the code page from byte 0, in video memory as it is
+  EXPECT_EQ(start.Char(4, 41), 0x01);
+  EXPECT_EQ(start.Char(11, 71), 0xFF);
+  EXPECT_EQ(start.Attr(13, 3), 0xF0);  // the blinking bracket
+  EXPECT_EQ(start.Text(25, 3, 8), "10:30:00");
+  EXPECT_EQ(s.host.snapshot("later").Text(17, 3, 35), "Hello, Ada! You typed 3 characters.");
+  const std::string later = s.host.snapshot("later").Text(25, 3, 8);
+  EXPECT_NE(later, "10:30:00");  // the clock moved on
+  ASSERT_EQ(s.host.tones().size(), 1u);
+  EXPECT_EQ(s.host.tones()[0].hz, 2500);
+  EXPECT_DOUBLE_EQ(s.host.tones()[0].ticks, 9.1);
 }
 
 }  // namespace

@@ -130,6 +130,23 @@ TEST(RoughHandling, SignalsOnEveryKindOfScreen) {
   }
 }
 
+// The terminal itself goes away (the window is closed): the program ends and takes its
+// working copy with it.
+TEST(RoughHandling, TheTerminalClosed) {
+  TempDir dir;
+  AddShipped(dir);
+  auto tmux = std::make_unique<Tmux>(RunDir() + "/korvane", dir.path());
+  ASSERT_TRUE(tmux->WaitFor("The flashing brackets", 10));
+  ASSERT_TRUE(dir.Exists("Table1.chm"));
+  tmux.reset();  // the whole tmux server, and with it the terminal, is gone
+  bool removed = false;
+  for (int i = 0; i < 100 && !removed; ++i) {
+    removed = !dir.Exists("Table1.chm");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(removed);
+}
+
 TEST(RoughHandling, OddTerminals) {
   TempDir dir;
   {

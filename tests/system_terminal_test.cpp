@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/support/session.h"
@@ -101,6 +102,36 @@ TEST(SystemTerminal, TwoRunsAtOnce) {
   ASSERT_TRUE(first.WaitFor("EXIT=0", 10));
   ASSERT_TRUE(second.WaitFor("EXIT=0", 10));
   EXPECT_EQ(Entries(work.path()), 0);
+}
+
+// `cmake --install` to a folder of its own: the command runs from there and finds its files.
+TEST(SystemTerminal, TheInstalledCommand) {
+  TempDir prefix, work, elsewhere;
+  ASSERT_EQ(std::system(("cmake --install " + std::string(TESSIVAR_BUILD_DIR) + " --prefix " +
+                         prefix.path() + " >/dev/null")
+                            .c_str()),
+            0);
+  for (const char* file :
+       {"bin/tessivar", "libexec/tessivar/korvane", "libexec/tessivar/lumbrisk",
+        "share/tessivar/Table1bk.chm", "share/tessivar/ELMNT.PCL", "share/man/man6/tessivar.6"}) {
+    EXPECT_TRUE(prefix.Exists(file)) << file;
+  }
+  Tmux tmux("TMPDIR=" + work.path() + " " + prefix.File("bin/tessivar") + kAfter, elsewhere.path());
+  ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 20)) << tmux.Capture();
+  tmux.SendText("x");
+  ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+  tmux.SendKeys("F10");
+  ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
+  tmux.SendText("y");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
+  EXPECT_EQ(Entries(work.path()), 0);
+  std::string help;
+  FILE* pipe = ::popen((prefix.File("bin/tessivar") + " --help").c_str(), "r");
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) help.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0);
+  EXPECT_NE(help.find("Usage: tessivar [--window] [--help]"), std::string::npos);
 }
 
 TEST(SystemTerminal, AMissingMainProgramIsReported) {

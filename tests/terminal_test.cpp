@@ -80,8 +80,8 @@ TEST(Terminal, TooSmallWindowShowsANoticeAndComesBackWhole) {
   EXPECT_TRUE(tmux.WaitFor("Code page 437:"));
 }
 
-TEST(Terminal, SignalsRestoreTheTerminal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+TEST(Terminal, SignalsAndCrashesRestoreTheTerminal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT}) {
     TempDir dir;
     Tmux tmux(Demo(), dir.path());
     ASSERT_TRUE(tmux.WaitFor("Your name?"));
