@@ -56,6 +56,7 @@ constexpr size_t kMaxEntryLength = 255;
 // --- keyboard ---
 // "" when no key is waiting; one character; or "\0" and the scan code for an extended key.
 std::string InKey();
+std::optional<uint16_t> InKeyWord();  // the same, as the BIOS word
 std::string KeyText(uint16_t word);
 
 // --- sound and time ---

@@ -10,13 +10,18 @@ std::string KeyText(uint16_t word) {
   return std::string(1, char(ascii));
 }
 
-std::string InKey() {
+std::optional<uint16_t> InKeyWord() {
   pc::Machine& m = pc::Pc();
   m.RunDueTicks();
   m.keyboard().PumpHost();
-  if (std::optional<uint16_t> word = m.keyboard().Pop()) return KeyText(*word);
-  m.Idle(host::WaitReason::KeyPoll);  // nothing yet: wait a little, at no cost
-  return "";
+  std::optional<uint16_t> word = m.keyboard().Pop();
+  if (!word) m.Idle(host::WaitReason::KeyPoll);  // nothing yet: wait a little, at no cost
+  return word;
+}
+
+std::string InKey() {
+  const std::optional<uint16_t> word = InKeyWord();
+  return word ? KeyText(*word) : "";
 }
 
 }  // namespace console

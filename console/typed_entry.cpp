@@ -24,7 +24,7 @@ class LineEditor {
     video.ShowCursor(true);
     Render();
     for (;;) {
-      std::optional<uint16_t> word = NextKey();
+      std::optional<uint16_t> word = InKeyWord();
       if (!word) continue;
       if (*word == host::key::kEnter || (*word & 0xFF) == 0x0D) break;
       Edit(*word);
@@ -39,15 +39,6 @@ class LineEditor {
   }
 
  private:
-  static std::optional<uint16_t> NextKey() {
-    pc::Machine& m = pc::Pc();
-    m.RunDueTicks();
-    m.keyboard().PumpHost();
-    std::optional<uint16_t> word = m.keyboard().Pop();
-    if (!word) m.Idle(host::WaitReason::KeyPoll);
-    return word;
-  }
-
   void Edit(uint16_t word) {
     const auto ascii = uint8_t(word & 0xFF);
     if (ascii == 0x00 || (ascii == 0xE0 && (word >> 8) != 0)) {

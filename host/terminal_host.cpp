@@ -309,7 +309,7 @@ void TerminalHost::WaitUntil(uint64_t until, WaitReason) {
     decoder_.Expire(NowMicros());
     for (uint16_t word : decoder_.Take()) keys_.push_back(word);
     if (!keys_.empty() || PendingEndSignal()) return;
-    if (resize_pending_ || TakeResize()) HandleResize();
+    if (TakeResize()) HandleResize();
     const uint64_t now = NowMicros();
     if (now >= until) return;
     uint64_t wait = until - now;
@@ -336,7 +336,6 @@ void TerminalHost::TakeKeys(std::vector<uint16_t>& keys) {
 }
 
 void TerminalHost::HandleResize() {
-  resize_pending_ = false;
   if (TakeContinue()) reset_prog_mode();  // back from a stop: the terminal may be in another mode
   winsize ws{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -369,8 +368,7 @@ void TerminalHost::Present(const Frame& frame) {
     return;
   }
   if (frame.graphics) {
-    static uint64_t last_serial = 0;
-    if (!showing_picture_ || frame.graphics_serial != last_serial) {
+    if (!showing_picture_ || frame.graphics_serial != shown_picture_) {
       winsize ws{};
       ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
       const int cw = ws.ws_col ? ws.ws_xpixel / ws.ws_col : 0;
@@ -380,7 +378,7 @@ void TerminalHost::Present(const Frame& frame) {
       refresh();
       (void)!::write(STDOUT_FILENO, out.data(), out.size());
       showing_picture_ = true;
-      last_serial = frame.graphics_serial;
+      shown_picture_ = frame.graphics_serial;
     }
     shown_valid_ = false;
     last_cursor_visible_ = -1;

@@ -56,7 +56,7 @@ class TerminalHost : public Host {
   bool shown_valid_ = false;
   bool showing_picture_ = false;
   bool too_small_ = false;
-  bool resize_pending_ = false;
+  uint64_t shown_picture_ = 0;  // the serial of the picture last drawn
   bool active_ = false;
   int colour_mode_ = 0;  // 0 none, 8, 16, 256 or direct
   int last_cursor_row_ = -1, last_cursor_col_ = -1, last_cursor_visible_ = -1;
