@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace host {
@@ -76,6 +77,14 @@ void Audio::OpenDevice() {
 void Audio::Close() {
   closed_ = true;
   if (opener_.joinable()) opener_.join();
+  // The last tone is played out (for at most a second), not cut off.
+  for (int waited = 0; device_ != 0 && waited < 200; ++waited) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (queue_.empty()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   if (const uint32_t device = device_.exchange(0)) {
     SDL_CloseAudioDevice(device);
     SDL_Quit();  // also frees what SDL keeps for its hints

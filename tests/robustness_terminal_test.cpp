@@ -16,6 +16,7 @@
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
 
+using testing_support::ExpectTerminalRestored;
 using testing_support::RunDir;
 using testing_support::TempDir;
 using testing_support::Tmux;
@@ -29,13 +30,6 @@ void AddShipped(const TempDir& dir) {
     std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name),
                                std::filesystem::copy_options::overwrite_existing);
   }
-}
-
-void ExpectRestored(Tmux& tmux) {
-  const std::string screen = tmux.Capture();
-  EXPECT_NE(screen.find(" icanon "), std::string::npos) << screen;
-  EXPECT_NE(screen.find(" echo "), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("[F10] to QUIT"), std::string::npos) << screen;
 }
 
 // KORVANE killed outright at 50 moments between its start and the main menu: the shipped
@@ -125,7 +119,7 @@ TEST(RoughHandling, SignalsOnEveryKindOfScreen) {
     ASSERT_GT(pid, 0);
     ::kill(pid, c.signal);
     ASSERT_TRUE(tmux.WaitFor("EXIT=" + std::to_string(128 + c.signal))) << tmux.Capture();
-    ExpectRestored(tmux);
+    ExpectTerminalRestored(tmux, "[F10] to QUIT");
     EXPECT_FALSE(dir.Exists("Table1.chm"));  // the working copy goes with the program
   }
 }
@@ -194,7 +188,7 @@ TEST(RoughHandling, AMegabytePastedIntoATypedEntry) {
   EXPECT_TRUE(tmux.WaitFor("scan code 68", 30)) << tmux.Capture();
   tmux.SendKeys("Escape");
   ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
-  ExpectRestored(tmux);
+  ExpectTerminalRestored(tmux, "[F10] to QUIT");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
 
+using testing_support::ExpectTerminalRestored;
 using testing_support::RunDir;
 using testing_support::TempDir;
 using testing_support::Tmux;
@@ -22,13 +23,6 @@ int Entries(const std::string& folder) {
   int n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
   return n;
-}
-
-void ExpectRestored(Tmux& tmux) {
-  const std::string screen = tmux.Capture();
-  EXPECT_NE(screen.find(" icanon "), std::string::npos) << screen;
-  EXPECT_NE(screen.find(" echo "), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("Tessivar"), std::string::npos) << screen;
 }
 
 // KORVANE itself in a folder with the shipped files.
@@ -51,7 +45,7 @@ struct Korvane {
     ASSERT_TRUE(tmux->WaitFor("Are you sure you wish to exit"));
     tmux->SendText("y");
     ASSERT_TRUE(tmux->WaitFor("EXIT=0", 10)) << tmux->Capture();
-    ExpectRestored(*tmux);
+    ExpectTerminalRestored(*tmux, "Tessivar");
     EXPECT_FALSE(dir.Exists("Table1.chm"));
   }
 };
@@ -69,7 +63,7 @@ TEST(SystemTerminal, TheTessivarCommandFromTitleToExit) {
   ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
   tmux.SendText("Y");
   ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
-  ExpectRestored(tmux);
+  ExpectTerminalRestored(tmux, "Tessivar");
   EXPECT_EQ(Entries(work.path()), 0);  // nothing left behind
   EXPECT_EQ(Entries(elsewhere.path()), 0);
 }

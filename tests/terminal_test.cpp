@@ -10,6 +10,7 @@
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
 
+using testing_support::ExpectTerminalRestored;
 using testing_support::RunDir;
 using testing_support::TempDir;
 using testing_support::Tmux;
@@ -20,14 +21,6 @@ const std::string kAfter = "; echo \"EXIT=$?\"; stty -a | tr '\\n' ' '; echo; sl
 
 std::string Demo(const std::string& env = "") {
   return env + " " + RunDir() + "/tessivar-demo" + kAfter;
-}
-
-// The terminal's modes after the program, as stty printed them, are the shell's again.
-void ExpectTerminalRestored(Tmux& tmux) {
-  const std::string screen = tmux.Capture();
-  EXPECT_NE(screen.find(" icanon "), std::string::npos) << screen;
-  EXPECT_NE(screen.find(" echo "), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("Tessivar runtime demo"), std::string::npos) << screen;  // main screen back
 }
 
 TEST(Terminal, DemoShowsGlyphsColoursBlinkAndTheRunningClock) {
@@ -63,7 +56,7 @@ TEST(Terminal, TypedEntryKeysAndARestoredTerminalAtTheEnd) {
   EXPECT_TRUE(tmux.WaitFor("Key: code 16"));
   tmux.SendKeys("Escape");
   ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Capture();
-  ExpectTerminalRestored(tmux);
+  ExpectTerminalRestored(tmux, "Tessivar runtime demo");
 }
 
 TEST(Terminal, TooSmallWindowShowsANoticeAndComesBackWhole) {
@@ -89,7 +82,7 @@ TEST(Terminal, SignalsAndCrashesRestoreTheTerminal) {
     ASSERT_GT(pid, 0);
     ::kill(pid, sig);
     ASSERT_TRUE(tmux.WaitFor("EXIT=" + std::to_string(128 + sig))) << sig << tmux.Capture();
-    ExpectTerminalRestored(tmux);
+    ExpectTerminalRestored(tmux, "Tessivar runtime demo");
   }
 }
 

@@ -194,11 +194,18 @@ TEST(Window, MainMenuAndPictureMatchTheHeadlessRun) {
     return false;
   };
   ASSERT_EQ(Shell(xdo + "search --sync --name Tessivar windowfocus --sync >/dev/null"), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the loading screen
-  ASSERT_EQ(Shell(xdo + "key x"), 0);
-  // Rows 1 to 24 are the same cell for cell; row 25 has the real clock and date.
+  // Rows 1 to 24 are the same cell for cell; row 25 has the real clock and date. A key
+  // leaves the credits once they show (the main menu takes no notice of "x").
   const host::Image menu = Expected(headless.host.snapshot("menu"), font, 24);
-  ASSERT_TRUE(wait_for(menu, 24)) << "the main menu in the window differs";
+  bool shown = false;
+  for (int i = 0; i < 40 && !shown; ++i) {
+    ASSERT_EQ(Shell(xdo + "key x"), 0);
+    host::Image got;
+    shown = screenshot(got) && got.width == menu.width &&
+            std::equal(menu.pixels.begin(), menu.pixels.end(), got.pixels.begin());
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ASSERT_TRUE(shown) << "the main menu in the window differs";
   host::Image got;
   ASSERT_TRUE(screenshot(got));
   WritePng(got, std::string(TESSIVAR_BUILD_DIR) + "/window-main-menu.png");

@@ -1,5 +1,6 @@
 #include "tests/support/tmux.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
@@ -117,6 +118,14 @@ int Tmux::PanePid() {
 int Tmux::ChildPid() {
   const std::string out = Shell("pgrep -P " + std::to_string(PanePid()) + " | head -n 1");
   return out.empty() ? -1 : std::atoi(out.c_str());
+}
+
+void ExpectTerminalRestored(Tmux& tmux, const std::string& gone) {
+  EXPECT_TRUE(tmux.WaitFor(" baud;")) << tmux.Capture();  // stty has printed
+  const std::string screen = tmux.Capture();
+  EXPECT_NE(screen.find(" icanon "), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" echo "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(gone), std::string::npos) << screen;
 }
 
 }  // namespace testing_support

@@ -31,4 +31,8 @@ class Tmux {
   std::string config_;
 };
 
+// After a program has ended in the pane, the command's `stty -a` shows the shell's modes
+// again, and `gone` (a text of the program's screen) is no longer shown.
+void ExpectTerminalRestored(Tmux& tmux, const std::string& gone);
+
 }  // namespace testing_support
