@@ -23,20 +23,13 @@ using testing_support::Tmux;
 
 namespace {
 
-const std::string kAfter = "; echo \"EXIT=$?\"; stty -a | tr '\\n' ' '; echo; sleep 600";
-
-void AddShipped(const TempDir& dir) {
-  for (const char* name : {"Table1bk.chm", "ELMNT.PCL"}) {
-    std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-}
+const std::string& kAfter = testing_support::kAfterProgram;
 
 // KORVANE killed outright at 50 moments between its start and the main menu: the shipped
 // file stays byte for byte the same, and the next start loads every record.
 TEST(RoughHandling, KilledAtRandomMoments) {
   TempDir dir;
-  AddShipped(dir);
+  testing_support::CopyShippedFiles(dir);
   const std::string shipped = dir.Read("Table1bk.chm");
   const std::string program = RunDir() + "/korvane";
   std::mt19937 random(20261222);
@@ -90,7 +83,7 @@ TEST(RoughHandling, SignalsOnEveryKindOfScreen) {
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.where);
     TempDir dir;
-    AddShipped(dir);
+    testing_support::CopyShippedFiles(dir);
     std::filesystem::create_symlink(RunDir() + "/korvane", dir.File("korvane"));
     Tmux tmux(RunDir() + "/" + c.program + kAfter, dir.path());
     if (c.program == "korvane") {
@@ -128,7 +121,7 @@ TEST(RoughHandling, SignalsOnEveryKindOfScreen) {
 // working copy with it.
 TEST(RoughHandling, TheTerminalClosed) {
   TempDir dir;
-  AddShipped(dir);
+  testing_support::CopyShippedFiles(dir);
   auto tmux = std::make_unique<Tmux>(RunDir() + "/korvane", dir.path());
   ASSERT_TRUE(tmux->WaitFor("The flashing brackets", 10));
   ASSERT_TRUE(dir.Exists("Table1.chm"));

@@ -17,7 +17,7 @@ using testing_support::Tmux;
 
 namespace {
 
-const std::string kAfter = "; echo \"EXIT=$?\"; stty -a | tr '\\n' ' '; echo; sleep 600";
+const std::string& kAfter = testing_support::kAfterProgram;
 
 int Entries(const std::string& folder) {
   int n = 0;
@@ -30,9 +30,7 @@ struct Korvane {
   TempDir dir;
   std::unique_ptr<Tmux> tmux;
   Korvane() {
-    for (const char* name : {"Table1bk.chm", "ELMNT.PCL"}) {
-      std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name));
-    }
+    testing_support::CopyShippedFiles(dir);
     tmux = std::make_unique<Tmux>(RunDir() + "/korvane" + kAfter, dir.path());
   }
   void ToMenu() {
@@ -130,9 +128,7 @@ TEST(SystemTerminal, TheInstalledCommand) {
 
 TEST(SystemTerminal, AMissingMainProgramIsReported) {
   TempDir dir;
-  for (const char* name : {"Table1bk.chm", "ELMNT.PCL"}) {
-    std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name));
-  }
+  testing_support::CopyShippedFiles(dir);
   Tmux tmux(RunDir() + "/lumbrisk" + kAfter, dir.path());
   ASSERT_TRUE(tmux.WaitFor("File not found", 15)) << tmux.Capture();
   EXPECT_NE(tmux.Capture().find("Please wait loading files..."), std::string::npos);

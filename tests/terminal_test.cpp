@@ -17,7 +17,7 @@ using testing_support::Tmux;
 
 namespace {
 
-const std::string kAfter = "; echo \"EXIT=$?\"; stty -a | tr '\\n' ' '; echo; sleep 600";
+const std::string& kAfter = testing_support::kAfterProgram;
 
 std::string Demo(const std::string& env = "") {
   return env + " " + RunDir() + "/tessivar-demo" + kAfter;

@@ -154,9 +154,7 @@ TEST(Window, MainMenuAndPictureMatchTheHeadlessRun) {
   ASSERT_EQ(headless.host.pictures().size(), 1u);
 
   TempDir dir;
-  for (const char* name : {"Table1bk.chm", "ELMNT.PCL"}) {
-    std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name));
-  }
+  testing_support::CopyShippedFiles(dir);
   const std::string shot = dir.File("shot.png");
   // The X and GL libraries the window loads keep memory to the end, which a leak checker
   // would take for the program's; the headless runs check the program's own.

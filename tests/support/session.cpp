@@ -56,11 +56,15 @@ Session::~Session() {
   pc::SetCurrentMachine(nullptr);
 }
 
-void Session::AddShippedFiles() {
+void CopyShippedFiles(const TempDir& dir) {
   for (const char* name : {"Table1bk.chm", "ELMNT.PCL"}) {
     std::filesystem::copy_file(RunDir() + "/" + name, dir.File(name),
                                std::filesystem::copy_options::overwrite_existing);
   }
+}
+
+void Session::AddShippedFiles() {
+  CopyShippedFiles(dir);
 }
 
 void Session::Register(const std::string& name, std::function<int()> entry) {

@@ -57,5 +57,7 @@ class Session {
 
 // The folder of the build's ready-to-run files.
 std::string RunDir();
+// Copies the shipped data files of the build into `dir`.
+void CopyShippedFiles(const TempDir& dir);
 
 }  // namespace testing_support

@@ -5,6 +5,11 @@
 
 namespace testing_support {
 
+// What a pane's command does after the program: its exit status, the terminal's modes (for
+// ExpectTerminalRestored), and a wait that keeps the pane open.
+inline const std::string kAfterProgram =
+    "; echo \"EXIT=$?\"; stty -a | tr '\\n' ' '; echo; sleep 600";
+
 class Tmux {
  public:
   // Starts `command` (run by sh in `directory`) in an 80 x 25 pane by default.
