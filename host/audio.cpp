@@ -1,6 +1,7 @@
 #include "host/audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +13,51 @@ namespace host {
 namespace {
 
 constexpr int16_t kAmplitude = 6000;
+// A hundredth of a second: SDL's disk driver, which the tests listen to, then takes its
+// buffers exactly in time.
+constexpr int kBufferSamples = Audio::kRate / 100;
+// Between a silence and a tone: the device's buffer, which the callback fills ahead of what
+// is heard, and room for the program to wake late, so that the next tone of a pattern is
+// always queued before the last one has been taken.
+int64_t LeadFor(int buffer_samples) {
+  return buffer_samples + Audio::kRate / 50;
+}
+
+// The few calls of SDL2's audio, from the library loaded when the first tone comes, so that
+// a session that never sounds never loads it (nor the sound servers' libraries behind it).
+struct SdlAudio {
+  decltype(&SDL_SetHint) SetHint;
+  decltype(&SDL_InitSubSystem) InitSubSystem;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem;
+  decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
+  decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
+  decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
+};
+
+template <typename F>
+bool Find(void* library, const char* name, F& function) {
+  function = reinterpret_cast<F>(::dlsym(library, name));
+  return function != nullptr;
+}
+
+// Loaded once for the process and kept; nullptr when the library is not there.
+const SdlAudio* LoadSdlAudio() {
+  static const SdlAudio* loaded = []() -> const SdlAudio* {
+    void* library = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static SdlAudio sdl;
+    if (!Find(library, "SDL_SetHint", sdl.SetHint) ||
+        !Find(library, "SDL_InitSubSystem", sdl.InitSubSystem) ||
+        !Find(library, "SDL_QuitSubSystem", sdl.QuitSubSystem) ||
+        !Find(library, "SDL_OpenAudioDevice", sdl.OpenAudioDevice) ||
+        !Find(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice) ||
+        !Find(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice)) {
+      return nullptr;
+    }
+    return &sdl;
+  }();
+  return loaded;
+}
 
 // Sound libraries may print their complaints on stderr, which is the terminal the program
 // draws on; keep them off it while the device is opened.
@@ -37,64 +83,127 @@ class QuietStderr {
 
 }  // namespace
 
-Audio::Audio() {
-  opener_ = std::thread([this] { OpenDevice(); });
+Audio::Audio() : timeline_(kRate), lead_(LeadFor(kBufferSamples)) {
+  control_ = std::thread([this] { Run(); });
 }
 
 Audio::~Audio() {
   Close();
 }
 
-void Audio::OpenDevice() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    SDL_Quit();
-    return;
+uint64_t Audio::Tone(double hz, double seconds, uint64_t now) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_ == State::Unavailable || closing_) {
+    return timeline_.Place(seconds, now, -1, lead_).end_micros;
   }
-  SDL_AudioSpec want{}, have{};
-  want.freq = rate_;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 512;
-  want.callback = &Audio::Callback;
-  want.userdata = this;
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  const int64_t queue_end = queue_.empty() ? played_ : queue_end_;
+  const ToneTimeline::Placed placed = timeline_.Place(seconds, now, played_, lead_);
+  if (placed.start > queue_end) queue_.push_back(Segment{0, placed.start - queue_end});
+  queue_.push_back(Segment{hz, placed.samples});
+  queue_end_ = placed.start + placed.samples;
+  if (state_ == State::Closed) changed_.notify_all();
+  return placed.end_micros;
+}
+
+void Audio::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  using Clock = std::chrono::steady_clock;
+  for (;;) {
+    if (state_ == State::Closed && !queue_.empty() && !closing_) {
+      if (!OpenDevice(lock)) continue;
+    }
+    if (closing_) break;
+    if (state_ != State::Open) {
+      changed_.wait(lock);
+      continue;
+    }
+    if (!queue_.empty()) {
+      changed_.wait(lock);  // the callback says when the queue has run dry
+      continue;
+    }
+    const Clock::time_point until = drained_at_ + std::chrono::milliseconds(kLingerMillis);
+    if (Clock::now() >= until) {
+      CloseDevice(lock);
+    } else {
+      changed_.wait_until(lock, until);
+    }
+  }
+  // Closing: what is queued plays out, for at most a second, then the device goes.
+  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(1);
+  while (state_ == State::Open && !queue_.empty() && Clock::now() < give_up) {
+    changed_.wait_until(lock, give_up);
+  }
+  if (state_ == State::Open) {
+    lock.unlock();
+    // The last samples are still in the device's buffer: let them be heard.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000 * 2 * lead_ / kRate));
+    lock.lock();
+    CloseDevice(lock);
+  }
+}
+
+bool Audio::OpenDevice(std::unique_lock<std::mutex>& lock) {
+  state_ = State::Opening;
+  lock.unlock();
+  SDL_AudioDeviceID device = 0;
+  int64_t lead = lead_;
+  const SdlAudio* sdl = LoadSdlAudio();
+  if (sdl != nullptr) {
+    QuietStderr quiet;
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{}, have{};
+      want.freq = kRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = kBufferSamples;
+      want.callback = &Audio::Callback;
+      want.userdata = this;
+      // SDL converts rate and format; the callback gets the device's own buffer size.
+      device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+      if (device != 0) lead = LeadFor(have.samples);
+      if (device == 0) sdl->QuitSubSystem(SDL_INIT_AUDIO);  // the audio alone, never the rest
+    }
+  }
+  lock.lock();
   if (device == 0) {
-    SDL_Quit();
-    return;
-  }
-  rate_ = have.freq;
-  if (closed_) {
-    SDL_CloseAudioDevice(device);
-    SDL_Quit();
-    return;
+    state_ = State::Unavailable;
+    queue_.clear();
+    if (sdl == nullptr)
+      notice_ = "tessivar: the SDL2 library is not there: the tones were silent\n";
+    return false;
   }
   device_ = device;
-  SDL_PauseAudioDevice(device, 0);
+  lead_ = lead;
+  state_ = State::Open;
+  drained_at_ = std::chrono::steady_clock::now();
+  sdl->PauseAudioDevice(device, 0);
+  return true;
+}
+
+void Audio::CloseDevice(std::unique_lock<std::mutex>& lock) {
+  const SDL_AudioDeviceID device = device_;
+  device_ = 0;
+  state_ = State::Closed;
+  lock.unlock();
+  const SdlAudio* sdl = LoadSdlAudio();
+  sdl->CloseAudioDevice(device);  // waits for the callback, which takes the lock
+  sdl->QuitSubSystem(SDL_INIT_AUDIO);
+  lock.lock();
 }
 
 void Audio::Close() {
-  closed_ = true;
-  if (opener_.joinable()) opener_.join();
-  // The last tone is played out (for at most a second), not cut off.
-  for (int waited = 0; device_ != 0 && waited < 200; ++waited) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (queue_.empty()) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
   }
-  if (const uint32_t device = device_.exchange(0)) {
-    SDL_CloseAudioDevice(device);
-    SDL_Quit();  // also frees what SDL keeps for its hints
-  }
+  changed_.notify_all();
+  if (control_.joinable()) control_.join();
 }
 
-void Audio::Tone(double hz, double seconds) {
-  if (device_ == 0) return;  // silent: the caller keeps the time
+std::string Audio::Notice() {
   std::lock_guard<std::mutex> lock(mutex_);
-  queue_.push_back(Segment{hz, int64_t(std::llround(seconds * rate_))});
+  return notice_;
 }
 
 void Audio::Callback(void* self, uint8_t* stream, int length) {
@@ -103,6 +212,7 @@ void Audio::Callback(void* self, uint8_t* stream, int length) {
 
 void Audio::Fill(int16_t* out, int samples) {
   std::lock_guard<std::mutex> lock(mutex_);
+  const bool had_sound = !queue_.empty();
   for (int i = 0; i < samples; ++i) {
     while (!queue_.empty() && queue_.front().samples <= 0) queue_.pop_front();
     if (queue_.empty()) {
@@ -110,11 +220,22 @@ void Audio::Fill(int16_t* out, int samples) {
       phase_ = 0;
       continue;
     }
-    Segment& tone = queue_.front();
+    Segment& segment = queue_.front();
+    --segment.samples;
+    if (segment.hz <= 0) {
+      out[i] = 0;
+      phase_ = 0;
+      continue;
+    }
     out[i] = phase_ < 0.5 ? kAmplitude : int16_t(-kAmplitude);
-    phase_ += tone.hz / rate_;
+    phase_ += segment.hz / kRate;
     phase_ -= std::floor(phase_);
-    --tone.samples;
+  }
+  while (!queue_.empty() && queue_.front().samples <= 0) queue_.pop_front();
+  played_ += samples;
+  if (had_sound && queue_.empty()) {
+    drained_at_ = std::chrono::steady_clock::now();
+    changed_.notify_all();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "host/headless_host.h"
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -187,8 +188,9 @@ void HeadlessHost::Present(const Frame& frame) {
   }
 }
 
-void HeadlessHost::Tone(double hz, double ticks) {
+uint64_t HeadlessHost::Tone(double hz, double ticks) {
   tones_.push_back(ToneRecord{hz, ticks, now_});
+  return now_ + uint64_t(std::llround(ticks / 18.2 * 1e6));
 }
 
 int HeadlessHost::Exec(const std::string& path) {

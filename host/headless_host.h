@@ -94,7 +94,7 @@ class HeadlessHost : public Host {
   void WaitUntil(uint64_t until, WaitReason reason) override;
   void TakeKeys(std::vector<uint16_t>& keys) override;
   void Present(const Frame& frame) override;
-  void Tone(double hz, double ticks) override;
+  uint64_t Tone(double hz, double ticks) override;
   int Exec(const std::string& path) override;
 
   bool script_done() const { return script_.empty(); }

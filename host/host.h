@@ -49,9 +49,9 @@ class Host {
   // Shows the frame; only what changed since the last call needs to reach the screen.
   virtual void Present(const Frame& frame) = 0;
 
-  // Starts a square-wave tone now, `ticks` clock ticks (1/18.2 s) long; the caller waits out
-  // its length.
-  virtual void Tone(double hz, double ticks) = 0;
+  // Starts a square-wave tone `ticks` clock ticks (1/18.2 s) long, after the one before it
+  // when that has not yet ended; returns the host time at which the caller's wait for it ends.
+  virtual uint64_t Tone(double hz, double ticks) = 0;
 
   // Replaces the running program by the executable at `path`. Returns only on failure,
   // with the errno of the failure.

@@ -212,7 +212,10 @@ TerminalHost::~TerminalHost() {
 }
 
 void TerminalHost::Restore() {
-  if (audio_) audio_->Close();
+  if (audio_) {
+    audio_->Close();
+    notices_ += audio_->Notice();
+  }
   if (!active_) return;
   active_ = false;
   attrset(A_NORMAL);
@@ -425,8 +428,8 @@ void TerminalHost::DrawText(const Frame& frame) {
   }
 }
 
-void TerminalHost::Tone(double hz, double ticks) {
-  if (audio_) audio_->Tone(hz, ticks / 18.2);
+uint64_t TerminalHost::Tone(double hz, double ticks) {
+  return audio_->Tone(hz, ticks / 18.2, NowMicros());
 }
 
 int TerminalHost::Exec(const std::string& path) {

@@ -200,8 +200,8 @@ void WindowHost::Present(const Frame& frame) {
   dirty_ = false;
 }
 
-void WindowHost::Tone(double hz, double ticks) {
-  if (audio_) audio_->Tone(hz, ticks / 18.2);
+uint64_t WindowHost::Tone(double hz, double ticks) {
+  return audio_->Tone(hz, ticks / 18.2, NowMicros());
 }
 
 int WindowHost::Exec(const std::string& path) {

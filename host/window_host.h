@@ -28,7 +28,7 @@ class WindowHost : public Host {
   void WaitUntil(uint64_t until, WaitReason reason) override;
   void TakeKeys(std::vector<uint16_t>& keys) override;
   void Present(const Frame& frame) override;
-  void Tone(double hz, double ticks) override;
+  uint64_t Tone(double hz, double ticks) override;
   int Exec(const std::string& path) override;
   int PendingSignal() override;
 

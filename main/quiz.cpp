@@ -17,12 +17,6 @@ using namespace console;
 float QuestionsAsked = 0;
 float CorrectAnswers = 0;
 
-namespace {
-
-enum class Asked { Number, Name, Symbol };
-
-float g_current = 0;  // the element being asked about
-
 void WrongAnswerBuzz() {
   for (int i = 0; i < 5; ++i) {
     Beep(40, 1);
@@ -31,6 +25,12 @@ void WrongAnswerBuzz() {
     Beep(50, 1);
   }
 }
+
+namespace {
+
+enum class Asked { Number, Name, Symbol };
+
+float g_current = 0;  // the element being asked about
 
 bool Judge(Asked asked, std::string answer) {
   const int i = TableIndex(g_current);

@@ -6,4 +6,5 @@ enum class QuizKind { GivenName, GivenNumber, GivenSymbol };
 extern float QuestionsAsked;
 extern float CorrectAnswers;
 
-void RunQuizMenu();  // returns to the main menu
+void RunQuizMenu();      // returns to the main menu
+void WrongAnswerBuzz();  // the twenty low tones of a wrong answer

@@ -138,94 +138,146 @@ host::Image Expected(const host::Screen& screen, const host::PsfFont& font, int 
   return image;
 }
 
+// KORVANE in a window on the X server, with its screen to be looked at as a PNG picture.
+class WindowRun {
+ public:
+  WindowRun(const Xvfb& x, const TempDir& dir, const std::string& audio_env)
+      : xdo_("DISPLAY=" + x.display() + " xdotool "), shot_(dir.File("shot.png")) {
+    // The X and GL libraries the window loads keep memory to the end, which a leak checker
+    // would take for the program's; the headless runs check the program's own.
+    const std::string env = "DISPLAY=" + x.display() + " TESSIVAR_FRONTEND=window " + audio_env +
+                            " ASAN_OPTIONS=detect_leaks=0 TESSIVAR_SCREENSHOT=" + shot_;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+      ::execl("/bin/sh", "sh", "-c", (env + " exec " + RunDir() + "/korvane </dev/null").c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~WindowRun() {
+    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool Focus() {
+    return Shell(xdo_ + "search --sync --name Tessivar windowfocus --sync >/dev/null") == 0;
+  }
+  bool Key(const std::string& key) { return Shell(xdo_ + "key " + key) == 0; }
+
+  bool Screenshot(host::Image& image) {
+    ::unlink(shot_.c_str());
+    ::kill(pid_, SIGUSR1);
+    for (int i = 0; i < 100 && !std::filesystem::exists(shot_); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return ReadPng(shot_, image);
+  }
+
+  // True once the window's picture begins with `want`'s pixels.
+  bool Shows(const host::Image& want) {
+    host::Image got;
+    return Screenshot(got) && got.width == want.width && got.pixels.size() >= want.pixels.size() &&
+           std::equal(want.pixels.begin(), want.pixels.end(), got.pixels.begin());
+  }
+  bool WaitFor(const host::Image& want) {
+    for (int i = 0; i < 100; ++i) {
+      if (Shows(want)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Leaves the credits with a key once they show (the main menu takes no notice of "x").
+  bool ToMainMenu(const host::Image& menu) {
+    for (int i = 0; i < 40; ++i) {
+      if (!Key("x")) return false;
+      if (Shows(menu)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+  }
+  // F10 and Y: true when the program has ended with code 0.
+  bool Quit() {
+    if (!Key("F10")) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!Key("y")) return false;
+    int status = 0;
+    for (int i = 0; i < 200 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  std::string xdo_, shot_;
+  pid_t pid_ = -1;
+};
+
+// The main menu of the headless run, drawn with the font.
+host::Image HeadlessMainMenu(const host::PsfFont& font, Session& headless) {
+  ToMainMenu(headless.host);
+  headless.host.Snapshot("menu").Type("4").Idle(1).Type("x").WaitFor("Beep Sounds are").Stop();
+  headless.AddShippedFiles();
+  EXPECT_EQ(headless.Run(KorvaneMain).kind, RunResult::Stopped);
+  // Rows 1 to 24 are the same cell for cell; row 25 has the real clock and date.
+  return Expected(headless.host.snapshot("menu"), font, 24);
+}
+
+// With the default sound driver, on a machine that may have no sound card at all.
 TEST(Window, MainMenuAndPictureMatchTheHeadlessRun) {
   Xvfb x;
   if (!x.running()) GTEST_SKIP() << "no Xvfb here";
   host::PsfFont font;
   std::string error;
   ASSERT_TRUE(font.Load(host::kDefaultFontPath, error)) << error;
-
-  // The same run on the headless host: its main menu and its picture.
   Session headless;
-  ToMainMenu(headless.host);
-  headless.host.Snapshot("menu").Type("4").Idle(1).Type("x").WaitFor("Beep Sounds are").Stop();
-  headless.AddShippedFiles();
-  ASSERT_EQ(headless.Run(KorvaneMain).kind, RunResult::Stopped);
+  const host::Image menu = HeadlessMainMenu(font, headless);
   ASSERT_EQ(headless.host.pictures().size(), 1u);
 
   TempDir dir;
   testing_support::CopyShippedFiles(dir);
-  const std::string shot = dir.File("shot.png");
-  // The X and GL libraries the window loads keep memory to the end, which a leak checker
-  // would take for the program's; the headless runs check the program's own.
-  const std::string env = "DISPLAY=" + x.display() +
-                          " TESSIVAR_FRONTEND=window SDL_AUDIODRIVER=dummy"
-                          " ASAN_OPTIONS=detect_leaks=0 TESSIVAR_SCREENSHOT=" +
-                          shot;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
-    ::execl("/bin/sh", "sh", "-c", (env + " exec " + RunDir() + "/korvane </dev/null").c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  const std::string xdo = "DISPLAY=" + x.display() + " xdotool ";
-  auto screenshot = [&](host::Image& image) {
-    ::unlink(shot.c_str());
-    ::kill(pid, SIGUSR1);
-    for (int i = 0; i < 100 && !std::filesystem::exists(shot); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return ReadPng(shot, image);
-  };
-  // Waits until the window shows a screen whose text row `row` reads as expected.
-  auto wait_for = [&](const host::Image& want, int rows) {
-    host::Image got;
-    for (int i = 0; i < 100; ++i) {
-      if (screenshot(got) && got.width == want.width && got.height >= rows * font.height() &&
-          std::equal(want.pixels.begin(), want.pixels.end(), got.pixels.begin())) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  };
-  ASSERT_EQ(Shell(xdo + "search --sync --name Tessivar windowfocus --sync >/dev/null"), 0);
-  // Rows 1 to 24 are the same cell for cell; row 25 has the real clock and date. A key
-  // leaves the credits once they show (the main menu takes no notice of "x").
-  const host::Image menu = Expected(headless.host.snapshot("menu"), font, 24);
-  bool shown = false;
-  for (int i = 0; i < 40 && !shown; ++i) {
-    ASSERT_EQ(Shell(xdo + "key x"), 0);
-    host::Image got;
-    shown = screenshot(got) && got.width == menu.width &&
-            std::equal(menu.pixels.begin(), menu.pixels.end(), got.pixels.begin());
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  ASSERT_TRUE(shown) << "the main menu in the window differs";
+  ::unsetenv("SDL_AUDIODRIVER");
+  WindowRun window(x, dir, "");
+  ASSERT_TRUE(window.Focus());
+  ASSERT_TRUE(window.ToMainMenu(menu)) << "the main menu in the window differs";
   host::Image got;
-  ASSERT_TRUE(screenshot(got));
+  ASSERT_TRUE(window.Screenshot(got));
   WritePng(got, std::string(TESSIVAR_BUILD_DIR) + "/window-main-menu.png");
 
-  ASSERT_EQ(Shell(xdo + "key 4"), 0);
+  ASSERT_TRUE(window.Key("4"));
   const host::Picture& picture = headless.host.pictures()[0];
   host::Image table;
   table.width = picture.width;
   table.height = picture.height;
   for (uint8_t index : picture.pixels) table.pixels.push_back(picture.palette[index]);
-  EXPECT_TRUE(wait_for(table, 0)) << "the picture in the window differs";
-  ASSERT_EQ(Shell(xdo + "key x"), 0);
-  ASSERT_TRUE(wait_for(menu, 24));
-  ASSERT_EQ(Shell(xdo + "key F10"), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_EQ(Shell(xdo + "key y"), 0);
-  int status = 0;
-  for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(window.WaitFor(table)) << "the picture in the window differs";
+  ASSERT_TRUE(window.Key("x"));
+  ASSERT_TRUE(window.WaitFor(menu));
+  EXPECT_TRUE(window.Quit());
   EXPECT_FALSE(dir.Exists("Table1.chm"));
+}
+
+// The sound written to a file: the window's tones reach it, and the window lives on.
+TEST(Window, WithItsSoundOnTheDiskDriver) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "no Xvfb here";
+  host::PsfFont font;
+  std::string error;
+  ASSERT_TRUE(font.Load(host::kDefaultFontPath, error)) << error;
+  Session headless;
+  const host::Image menu = HeadlessMainMenu(font, headless);
+  TempDir dir;
+  testing_support::CopyShippedFiles(dir);
+  WindowRun window(x, dir, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + dir.File("sound.raw"));
+  ASSERT_TRUE(window.Focus());
+  ASSERT_TRUE(window.ToMainMenu(menu));
+  EXPECT_TRUE(window.Quit());
+  const std::string sound = dir.Read("sound.raw");
+  EXPECT_NE(sound.find_first_not_of('\0'), std::string::npos) << "no tone was written";
 }
 
 TEST(Window, WithoutADisplayTheTerminalTakesOver) {
