@@ -1,6 +1,7 @@
 #include "host/key_decoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "host/cp437.h"
 #include "host/pc_keys.h"
@@ -78,6 +79,13 @@ uint16_t LetterKey(char c) {
   }
 }
 
+// A key with xterm's modifier parameter (1 + Shift 1, Alt 2, Ctrl 4, Meta 8).
+uint16_t WithModifiers(uint16_t word, int parameter) {
+  if (parameter <= 1 || parameter > 16) return word;
+  if (word == 0x0F00) return word;  // Shift+Tab already says its Shift
+  return ModifiedKeyWord(word, unsigned(parameter - 1));
+}
+
 size_t Utf8Length(uint8_t lead) {
   if ((lead >> 5) == 6) return 2;
   if ((lead >> 4) == 14) return 3;
@@ -122,6 +130,7 @@ void KeyDecoder::Byte(uint8_t b) {
         params_.clear();
       } else if (b == 'O') {
         state_ = State::Ss3;
+        params_.clear();
       } else if (b == kEsc) {  // Esc twice, or Esc before a sequence
         keys_.push_back(key::kEsc);
         state_ = State::Escape;
@@ -155,8 +164,15 @@ void KeyDecoder::Byte(uint8_t b) {
       if (b >= 'A' && b <= 'E') keys_.push_back(key::F(b - 'A' + 1));
       return;
     case State::Ss3:
+      if (b >= '0' && b <= '9' && params_.size() < kParamsKept) {  // a modifier, as some send it
+        params_.push_back(char(b));
+        return;
+      }
       state_ = State::Ground;
-      if (const uint16_t word = LetterKey(char(b))) keys_.push_back(word);
+      if (const uint16_t word = LetterKey(char(b))) {
+        const int modifiers = params_.empty() ? 1 : std::atoi(params_.c_str());
+        if (const uint16_t modified = WithModifiers(word, modifiers)) keys_.push_back(modified);
+      }
       return;
     case State::Utf8:
       if ((b & 0xC0) != 0x80) {  // not a continuation: the character is dropped
@@ -192,17 +208,26 @@ void KeyDecoder::Ground(uint8_t b) {
 void KeyDecoder::EndCsi(char final_byte) {
   state_ = State::Ground;
   if (!params_.empty() && (params_[0] < '0' || params_[0] > '9') && params_[0] != ';') return;
-  int first = params_.empty() ? 1 : 0;
+  // The key's number, then (xterm's way) 1 + the modifiers held with it.
+  int numbers[2] = {params_.empty() ? 1 : 0, 1};
+  size_t n = 0;
   for (char c : params_) {
-    if (c < '0' || c > '9') break;
-    first = std::min(first * 10 + (c - '0'), 100000);
+    if (c == ';') {
+      if (++n == 2) break;
+      numbers[n] = 0;
+    } else if (c >= '0' && c <= '9') {
+      numbers[n] = std::min(numbers[n] * 10 + (c - '0'), 100000);
+    } else {
+      break;
+    }
   }
   uint16_t word = 0;
   if (final_byte == '~') {
-    word = TildeKey(first);
-  } else if (first == 1 || params_.empty()) {
+    word = TildeKey(numbers[0]);
+  } else if (numbers[0] == 1 || params_.empty()) {
     word = LetterKey(final_byte);
   }
+  if (word) word = WithModifiers(word, numbers[1]);
   if (word) keys_.push_back(word);
 }
 

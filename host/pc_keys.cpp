@@ -58,7 +58,47 @@ uint16_t AltKeyWord(char c) {
   c = char(std::tolower(static_cast<unsigned char>(c)));
   if (c >= '1' && c <= '9') return uint16_t((0x78 + c - '1') << 8);
   if (c == '0') return 0x8100;
+  if (c == '-') return 0x8200;
+  if (c == '=') return 0x8300;
   if (c >= 'a' && c <= 'z') return uint16_t(ScanOf(c) << 8);
+  return 0;
+}
+
+namespace {
+
+// Scan codes of the function and cursor keys with Shift, Ctrl and Alt (0: no such key).
+struct ModifiedScans {
+  uint8_t plain, shift, ctrl, alt;
+};
+constexpr ModifiedScans kModifiedScans[] = {
+    {0x85, 0x87, 0x89, 0x8B},  // F11
+    {0x86, 0x88, 0x8A, 0x8C},  // F12
+    {0x48, 0x48, 0x8D, 0x98},  // Up
+    {0x50, 0x50, 0x91, 0xA0},  // Down
+    {0x4B, 0x4B, 0x73, 0x9B},  // Left
+    {0x4D, 0x4D, 0x74, 0x9D},  // Right
+    {0x47, 0x47, 0x77, 0x97},  // Home
+    {0x4F, 0x4F, 0x75, 0x9F},  // End
+    {0x49, 0x49, 0x84, 0x99},  // PgUp
+    {0x51, 0x51, 0x76, 0xA1},  // PgDn
+    {0x52, 0x52, 0x92, 0xA2},  // Ins
+    {0x53, 0x53, 0x93, 0xA3},  // Del
+};
+
+}  // namespace
+
+uint16_t ModifiedKeyWord(uint16_t plain, unsigned modifiers) {
+  const bool alt = modifiers & (modifier::kAlt | modifier::kMeta);
+  const bool ctrl = modifiers & modifier::kCtrl, shift = modifiers & modifier::kShift;
+  if (!alt && !ctrl && !shift) return plain;
+  const int scan = plain >> 8;
+  if (scan >= 0x3B && scan <= 0x44) {  // F1 to F10: Shift 84-93, Ctrl 94-103, Alt 104-113
+    const int base = alt ? 0x68 : ctrl ? 0x5E : 0x54;
+    return uint16_t((base + scan - 0x3B) << 8);
+  }
+  for (const ModifiedScans& m : kModifiedScans) {
+    if (m.plain == scan) return uint16_t((alt ? m.alt : ctrl ? m.ctrl : m.shift) << 8);
+  }
   return 0;
 }
 

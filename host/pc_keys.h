@@ -21,7 +21,18 @@ constexpr uint16_t F(int n) {
 // code 0, as Alt+keypad gives them).
 uint16_t AsciiKeyWord(uint8_t ascii);
 
-// Alt with a letter or digit: 0 and the key's scan code; 0 when there is no such key.
+// Alt with a letter, a digit, "-" or "=": 0 and the key's scan code; 0 when there is none.
 uint16_t AltKeyWord(char c);
+
+// Shift, Ctrl and Alt as a set, in the bits xterm gives them (its modifier parameter less 1).
+namespace modifier {
+constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
+}
+
+// The word a PC's BIOS gives for a function or cursor key (its plain word: key::F(n), kUp,
+// ...) held with `modifiers`: Alt before Ctrl before Shift, as the BIOS tests them. Shift
+// leaves the cursor keys as they are; a key the BIOS has no word for with these modifiers
+// gives 0.
+uint16_t ModifiedKeyWord(uint16_t plain, unsigned modifiers);
 
 }  // namespace host

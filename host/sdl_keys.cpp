@@ -7,19 +7,12 @@
 
 namespace host {
 
-uint16_t WordForSdlKey(int32_t sym, uint16_t mod) {
-  const bool ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
-  const bool shift = (mod & KMOD_SHIFT) != 0;
+namespace {
+
+// The word of a function or cursor key, as it is without modifiers; 0 for any other key.
+uint16_t PlainExtendedWord(int32_t sym) {
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return key::F(int(sym - SDLK_F1) + 1);
   switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return key::kEnter;
-    case SDLK_ESCAPE:
-      return key::kEsc;
-    case SDLK_BACKSPACE:
-      return key::kBackspace;
-    case SDLK_TAB:
-      return shift ? 0x0F00 : key::kTab;
     case SDLK_UP:
       return key::kUp;
     case SDLK_DOWN:
@@ -41,12 +34,38 @@ uint16_t WordForSdlKey(int32_t sym, uint16_t mod) {
     case SDLK_DELETE:
       return key::kDel;
     default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+uint16_t WordForSdlKey(int32_t sym, uint16_t mod) {
+  const bool ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  if (const uint16_t plain = PlainExtendedWord(sym)) {
+    return ModifiedKeyWord(plain, (shift ? modifier::kShift : 0) | (ctrl ? modifier::kCtrl : 0) |
+                                      (alt ? modifier::kAlt : 0));
+  }
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return key::kEnter;
+    case SDLK_ESCAPE:
+      return key::kEsc;
+    case SDLK_BACKSPACE:
+      return key::kBackspace;
+    case SDLK_TAB:
+      return shift ? 0x0F00 : key::kTab;
+    default:
       break;
   }
-  if (sym >= SDLK_F1 && sym <= SDLK_F12) return key::F(int(sym - SDLK_F1) + 1);
   const bool letter = sym >= SDLK_a && sym <= SDLK_z;
   if (ctrl && !alt && letter) return AsciiKeyWord(uint8_t(sym - SDLK_a + 1));
-  if (alt && !ctrl && (letter || (sym >= SDLK_0 && sym <= SDLK_9))) return AltKeyWord(char(sym));
+  const bool digit = sym >= SDLK_0 && sym <= SDLK_9;
+  if (alt && !ctrl && (letter || digit || sym == SDLK_MINUS || sym == SDLK_EQUALS)) {
+    return AltKeyWord(char(sym));
+  }
   return 0;
 }
 

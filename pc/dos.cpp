@@ -436,7 +436,9 @@ uint16_t Dos::Exec(std::string_view program) {
     return extended_error_ = doserr::kAccessDenied;
   }
   std::string keys;
-  const std::vector<uint16_t> waiting = machine_.keyboard().Waiting();
+  std::vector<uint16_t> waiting = machine_.keyboard().Waiting();
+  waiting.insert(waiting.end(), machine_.keyboard().Held().begin(),
+                 machine_.keyboard().Held().end());
   for (uint16_t word : waiting) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%04X", word);

@@ -11,8 +11,9 @@ namespace pc {
 
 class Machine;
 
-// The keys left in the keyboard buffer when a program replaces itself by another, as hex
-// words: on a PC the buffer outlives the program, so the next one finds them there.
+// The keys left in the keyboard buffer (and held behind it) when a program replaces itself
+// by another, as hex words: on a PC the buffer outlives the program, so the next one finds
+// them there.
 constexpr const char* kTypeAheadSetting = "TESSIVAR_TYPEAHEAD";
 
 namespace doserr {

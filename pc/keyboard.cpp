@@ -67,10 +67,22 @@ std::vector<uint16_t> Keyboard::Waiting() const {
   return words;
 }
 
+void Keyboard::Arrive(uint16_t word) {
+  if (held_.size() < kHeldKeys) held_.push_back(word);
+  Drain();
+}
+
+void Keyboard::Drain() {
+  while (!held_.empty() && Push(held_.front())) held_.pop_front();
+}
+
 void Keyboard::PumpHost() {
   incoming_.clear();
   machine_.host().TakeKeys(incoming_);
-  for (uint16_t word : incoming_) Push(word);
+  for (uint16_t word : incoming_) {
+    if (held_.size() < kHeldKeys) held_.push_back(word);
+  }
+  Drain();
 }
 
 void Keyboard::Service(Regs& regs) {
@@ -78,6 +90,7 @@ void Keyboard::Service(Regs& regs) {
     case 0x00: {  // wait for a key and take it
       std::optional<uint16_t> word;
       while (!(word = Pop())) machine_.Idle(host::WaitReason::KeyPoll);
+      Drain();
       regs.ax = *word;
       break;
     }

@@ -20,7 +20,7 @@ void TakeTypeAhead(Machine& machine) {
   std::string words = text;
   ::unsetenv(kTypeAheadSetting);
   for (size_t i = 0; i + 4 <= words.size(); i += 4) {
-    machine.keyboard().Push(uint16_t(std::strtoul(words.substr(i, 4).c_str(), nullptr, 16)));
+    machine.keyboard().Arrive(uint16_t(std::strtoul(words.substr(i, 4).c_str(), nullptr, 16)));
   }
 }
 

@@ -75,7 +75,7 @@ TEST(KeyDecoder, BytesToBiosWords) {
       {"\x1b[15~\x1b[17~\x1b[21~", {F(5), F(6), F(10)}},
       {"\x1b[23~\x1b[24~", {kF11, kF12}},
       {"\x1b[[A\x1b[[E", {F(1), F(5)}},
-      {"\x1b[1;5A", {kUp}},
+      {"\x1b[1;5A", {0x8D00}},  // Ctrl+Up: not Up
       {"\x1bx\x1bQ\x1b"
        "1",
        {0x2D00, 0x1000, 0x7800}},                  // Alt+x, Alt+Q, Alt+1

@@ -167,16 +167,11 @@ TEST(RoughHandling, AMegabytePastedIntoATypedEntry) {
   Tmux tmux(RunDir() + "/tessivar-demo" + kAfter, dir.path());
   ASSERT_TRUE(tmux.WaitFor("Your name?"));
   tmux.LoadAndPaste(dir.File("paste.txt"));
-  // Keys that come while the keyboard buffer is full are dropped, as the BIOS drops them;
-  // once the paste has drained, Enter gets through.
-  bool greeted = false;
-  for (int i = 0; i < 100 && !greeted; ++i) {
-    tmux.SendKeys("Enter");
-    greeted = tmux.WaitFor("characters.", 0.3);
-  }
-  ASSERT_TRUE(greeted) << tmux.Capture();
+  // Nothing typed is lost, however much comes at once: the entry takes its 255 characters,
+  // passes over the rest, and the Enter after them ends it.
+  tmux.SendKeys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("You typed 255 characters.", 60)) << tmux.Capture();
   EXPECT_NE(tmux.Capture().find("Hello, aaaa"), std::string::npos);
-  EXPECT_NE(tmux.Capture().find("You typed 255 characters."), std::string::npos);
   tmux.SendKeys("F10");
   EXPECT_TRUE(tmux.WaitFor("scan code 68", 30)) << tmux.Capture();
   tmux.SendKeys("Escape");

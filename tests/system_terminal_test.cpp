@@ -206,3 +206,30 @@ TEST(SystemTerminal, ThePeriodicTablePictureUntilAKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys a screen does not list do nothing, Shift, Ctrl or Alt with F10 among them; and an
+// answer pasted at once arrives whole, though it is longer than the keyboard buffer.
+TEST(SystemTerminal, ModifiedKeysIgnoredAndAPastedAnswerTakenWhole) {
+  Korvane k;
+  k.ToMenu();
+  for (const char* key : {"S-F10", "C-F10", "M-F10", "C-Up"}) k.tmux->SendKeys(key);
+  EXPECT_FALSE(k.tmux->WaitFor("Are you sure you wish to exit", 1)) << k.tmux->Capture();
+  EXPECT_TRUE(k.tmux->WaitFor("Make your selection"));
+  k.tmux->SendText("2");
+  ASSERT_TRUE(k.tmux->WaitFor("Find Data by:"));
+  k.tmux->SendText("1");
+  ASSERT_TRUE(k.tmux->WaitFor("Enter the element name to find:"));
+  k.dir.Write("answer.txt", std::string(116, ' ') + "gold");  // the name comes last
+  k.tmux->LoadAndPaste(k.dir.File("answer.txt"));
+  k.tmux->SendKeys("Enter");
+  ASSERT_TRUE(k.tmux->WaitFor("Atomic Number: ------>  79")) << k.tmux->Capture();
+  k.tmux->SendKeys("Escape");
+  ASSERT_TRUE(k.tmux->WaitFor("Find Data by:"));
+  k.tmux->SendKeys("Escape");
+  ASSERT_TRUE(k.tmux->WaitFor("Beep Sounds are ON"));
+  k.Leave();
+}
+
+}  // namespace

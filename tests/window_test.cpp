@@ -61,6 +61,39 @@ TEST(KeyTable, WindowAndTerminalGiveTheSameWords) {
       {"\x1b"
        "5",
        SDLK_5, KMOD_LALT, 0x7C00},
+      {"\x1b"
+       "0",
+       SDLK_0, KMOD_LALT, 0x8100},
+      {"\x1b-", SDLK_MINUS, KMOD_LALT, 0x8200},
+      {"\x1b=", SDLK_EQUALS, KMOD_RALT, 0x8300},
+      // Function and cursor keys with Shift, Ctrl and Alt, as the BIOS gives them; with
+      // more than one, Alt comes before Ctrl and Ctrl before Shift.
+      {"\x1b[1;2P", SDLK_F1, KMOD_LSHIFT, 0x5400},
+      {"\x1b[21;2~", SDLK_F10, KMOD_RSHIFT, 0x5D00},
+      {"\x1b[1;5P", SDLK_F1, KMOD_LCTRL, 0x5E00},
+      {"\x1b[21;5~", SDLK_F10, KMOD_LCTRL, 0x6700},
+      {"\x1b[1;3Q", SDLK_F2, KMOD_LALT, 0x6900},
+      {"\x1b[21;3~", SDLK_F10, KMOD_LALT, 0x7100},
+      {"\x1b[21;7~", SDLK_F10, KMOD_LCTRL | KMOD_LALT, 0x7100},
+      {"\x1b[15;6~", SDLK_F5, KMOD_LCTRL | KMOD_LSHIFT, 0x6200},
+      {"\x1bO2R", SDLK_F3, KMOD_LSHIFT, 0x5600},
+      {"\x1b[23;2~", SDLK_F11, KMOD_LSHIFT, 0x8700},
+      {"\x1b[24;2~", SDLK_F12, KMOD_LSHIFT, 0x8800},
+      {"\x1b[23;5~", SDLK_F11, KMOD_LCTRL, 0x8900},
+      {"\x1b[24;5~", SDLK_F12, KMOD_LCTRL, 0x8A00},
+      {"\x1b[23;3~", SDLK_F11, KMOD_LALT, 0x8B00},
+      {"\x1b[24;3~", SDLK_F12, KMOD_LALT, 0x8C00},
+      {"\x1b[1;5D", SDLK_LEFT, KMOD_LCTRL, 0x7300},
+      {"\x1b[1;5C", SDLK_RIGHT, KMOD_LCTRL, 0x7400},
+      {"\x1b[1;5H", SDLK_HOME, KMOD_LCTRL, 0x7700},
+      {"\x1b[1;5F", SDLK_END, KMOD_LCTRL, 0x7500},
+      {"\x1b[5;5~", SDLK_PAGEUP, KMOD_LCTRL, 0x8400},
+      {"\x1b[6;5~", SDLK_PAGEDOWN, KMOD_LCTRL, 0x7600},
+      {"\x1b[1;5A", SDLK_UP, KMOD_LCTRL, 0x8D00},
+      {"\x1b[1;5B", SDLK_DOWN, KMOD_LCTRL, 0x9100},
+      {"\x1b[1;2A", SDLK_UP, KMOD_LSHIFT, kUp},
+      {"\x1b[1;3B", SDLK_DOWN, KMOD_LALT, 0xA000},
+      {"\x1b[3;5~", SDLK_DELETE, KMOD_LCTRL, 0x9300},
   };
   for (const KeyCase& c : cases) {
     host::KeyDecoder decoder;
