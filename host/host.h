@@ -59,6 +59,10 @@ class Host {
 
   // A pending request from outside to end the program (a signal): 0 when there is none.
   virtual int PendingSignal() { return 0; }
+
+  // The file at `path` must not outlive the program, however it ends (a crash, a signal
+  // that cannot wait); "" forgets it. The program removes it itself where it can.
+  virtual void RemoveAtEnd(const std::string& path) { (void)path; }
 };
 
 }  // namespace host

@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace host {
@@ -16,6 +20,15 @@ volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_screenshot = 0;
 void (*g_emergency)() = nullptr;
+char g_file_to_remove[4096];  // written only while the handlers cannot run
+
+// Async-signal-safe: the program's own file, if it is still a plain file.
+void RemoveFile() {
+  struct stat st {};
+  if (g_file_to_remove[0] && ::lstat(g_file_to_remove, &st) == 0 && S_ISREG(st.st_mode)) {
+    ::unlink(g_file_to_remove);
+  }
+}
 
 void Wake() {
   const char byte = 0;
@@ -25,6 +38,7 @@ void Wake() {
 void OnEnd(int sig) {
   if (g_pending != 0) {  // asked twice: the program did not get there; end now
     if (g_emergency) g_emergency();
+    RemoveFile();
     ::_exit(128 + sig);
   }
   g_pending = sig;
@@ -33,6 +47,7 @@ void OnEnd(int sig) {
 
 void OnCrash(int sig) {
   if (g_emergency) g_emergency();
+  RemoveFile();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -56,7 +71,34 @@ void OnScreenshot(int) {
 const int kEndSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
+sigset_t EndSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndSignals) sigaddset(&set, sig);
+  return set;
+}
+
 }  // namespace
+
+void BlockEndSignals() {
+  const sigset_t set = EndSignals();
+  ::sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void SetFileToRemove(const std::string& path) {
+  const sigset_t set = EndSignals();
+  sigset_t old;
+  ::sigprocmask(SIG_BLOCK, &set, &old);
+  const size_t length = std::min(path.size(), sizeof g_file_to_remove - 1);
+  std::memcpy(g_file_to_remove, path.data(), length);
+  g_file_to_remove[length] = '\0';
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void PauseForTest(const char* point) {
+  const char* setting = std::getenv("TESSIVAR_TEST_PAUSE");
+  if (setting != nullptr && std::strcmp(setting, point) == 0) ::raise(SIGSTOP);
+}
 
 void InstallSignalHandlers(void (*emergency_restore)()) {
   g_emergency = emergency_restore;
@@ -76,6 +118,9 @@ void InstallSignalHandlers(void (*emergency_restore)()) {
   sa.sa_handler = OnCrash;
   sa.sa_flags = SA_RESETHAND;
   for (int sig : kCrashSignals) ::sigaction(sig, &sa, nullptr);
+  // Requests held back across the start of this program (see BlockEndSignals) come now.
+  const sigset_t set = EndSignals();
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void RemoveSignalHandlers() {

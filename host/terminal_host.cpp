@@ -433,6 +433,15 @@ uint64_t TerminalHost::Tone(double hz, double ticks) {
 }
 
 int TerminalHost::Exec(const std::string& path) {
+  // A request to end that came before the hand-over ends this program; one that comes
+  // during it waits, held back, for the next program's handlers.
+  PauseForTest("handover");
+  BlockEndSignals();
+  if (PendingEndSignal()) {
+    InstallSignalHandlers(EmergencyRestore);
+    return EINTR;
+  }
+  PauseForTest("exec");
   // The new program takes over the same terminal: the screen stays, the shell's modes
   // come back for it to take as its own.
   if (audio_) audio_->Close();
@@ -449,7 +458,9 @@ int TerminalHost::Exec(const std::string& path) {
 }
 
 int TerminalHost::PendingSignal() {
-  return PendingEndSignal();
+  const int signal = PendingEndSignal();
+  if (signal) PauseForTest("signal");  // the program is about to take it
+  return signal;
 }
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include "host/audio.h"
 #include "host/host.h"
 #include "host/key_decoder.h"
+#include "host/signals.h"
 
 namespace host {
 
@@ -31,6 +32,7 @@ class TerminalHost : public Host {
   uint64_t Tone(double hz, double ticks) override;
   int Exec(const std::string& path) override;
   int PendingSignal() override;
+  void RemoveAtEnd(const std::string& path) override { SetFileToRemove(path); }
 
   // Gives the terminal back as it was (also done by the destructor).
   void Restore();

@@ -205,13 +205,20 @@ uint64_t WindowHost::Tone(double hz, double ticks) {
 }
 
 int WindowHost::Exec(const std::string& path) {
+  // As in the terminal: a request to end before the hand-over ends this program, one
+  // during it waits for the next program's handlers.
+  BlockEndSignals();
+  if (PendingEndSignal()) {
+    InstallSignalHandlers(nullptr);
+    return EINTR;
+  }
   // The next program opens a window of its own.
   Close();
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   ::execv(path.c_str(), argv);
   const int err = errno;
   std::string error;
-  Start(error);
+  if (!Start(error)) InstallSignalHandlers(nullptr);  // no window again: the program ends
   return err;
 }
 

@@ -10,6 +10,7 @@
 #include "host/frame_image.h"
 #include "host/host.h"
 #include "host/psf_font.h"
+#include "host/signals.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -31,6 +32,7 @@ class WindowHost : public Host {
   uint64_t Tone(double hz, double ticks) override;
   int Exec(const std::string& path) override;
   int PendingSignal() override;
+  void RemoveAtEnd(const std::string& path) override { SetFileToRemove(path); }
 
  private:
   WindowHost() = default;

@@ -168,6 +168,7 @@ void LoadElementTable() {
   // A working copy left by an earlier run must never be taken for this run's: it may be
   // plain already, or half made.
   pc::Pc().dos().Delete(kWorkingCopy);
+  pc::Pc().dos().RemoveAtEnd(kWorkingCopy);  // however this run ends, the plain copy goes
   CopyFile(kProtectedCopy, kWorkingCopy);
   NextIndex = 1;
   if (CopyFileError == 0) CipherFile(kWorkingCopy, kCipherKeyText);

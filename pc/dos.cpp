@@ -88,6 +88,20 @@ Dos::~Dos() {
   if (folder_lock_ >= 0) ::close(folder_lock_);
 }
 
+void Dos::RemoveAtEnd(std::string_view name) {
+  uint16_t error = 0;
+  program_file_ = name.empty() ? "" : Resolve(name, false, error);
+  machine_.host().RemoveAtEnd(program_file_);
+}
+
+void Dos::RemoveProgramFiles() {
+  struct stat st {};
+  if (!program_file_.empty() && ::lstat(program_file_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    ::unlink(program_file_.c_str());
+  }
+  RemoveAtEnd("");
+}
+
 bool Dos::LockFolder() {
   if (folder_lock_ >= 0) return true;
   const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -216,6 +230,13 @@ uint16_t Dos::OpenPath(std::string_view name, int flags, unsigned mode, uint16_t
   uint16_t error = 0;
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
   const bool creating = (flags & O_CREAT) != 0;
+  // Only plain files are files here. A folder is denied, as DOS denies a directory's
+  // name; anything else (a pipe, a socket, a device) is a name DOS has no file for: not
+  // found to open, denied to create over. Such a thing is never opened for good, so that
+  // a pipe with no one at its other end cannot hold the program for ever.
+  const auto not_a_file = [creating](const struct stat& st) {
+    return creating || S_ISDIR(st.st_mode) ? doserr::kAccessDenied : doserr::kFileNotFound;
+  };
   for (;;) {
     // A drive that cannot be read fails before any name is looked up on it.
     Outcome outcome = Injected(writing, false);
@@ -225,17 +246,22 @@ uint16_t Dos::OpenPath(std::string_view name, int flags, unsigned mode, uint16_t
     if (path.empty()) return extended_error_ = error;
     const int h = FreeHandle();
     if (h < 0) return extended_error_ = doserr::kTooManyFiles;
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return extended_error_ = not_a_file(st);
+    }
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     if (fd < 0) {
+      if (errno == EINTR) continue;
       outcome = FromErrno(errno, writing, false, error);
       if (outcome == Outcome::Retry) continue;
       return error;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // it changed under our feet
       ::close(fd);
-      return extended_error_ = doserr::kAccessDenied;
+      return extended_error_ = not_a_file(st);
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     files_[h].fd = fd;
     handle = uint16_t(h);
     return 0;
@@ -359,6 +385,7 @@ uint16_t Dos::Delete(std::string_view name) {
       if (outcome == Outcome::Retry) continue;
       return error;
     }
+    if (path == program_file_) RemoveAtEnd("");
     return 0;
   }
 }
@@ -371,9 +398,10 @@ uint16_t Dos::Seek(uint16_t handle, uint8_t method, int32_t offset, uint32_t& po
   if (f.fd < 0) return extended_error_ = doserr::kInvalidHandle;
   if (method > 2) return extended_error_ = doserr::kInvalidFunction;
   const int whence = method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END;
-  const off_t at = ::lseek(f.fd, offset, whence);
+  const off_t distance = method == 0 ? off_t(uint32_t(offset)) : off_t(offset);
+  const off_t at = ::lseek(f.fd, distance, whence);
   if (at < 0) return extended_error_ = doserr::kInvalidFunction;
-  position = uint32_t(at);
+  position = uint32_t(std::min<off_t>(at, 0xFFFFFFFF));  // no DOS file is larger
   return 0;
 }
 
@@ -446,8 +474,11 @@ uint16_t Dos::Exec(std::string_view program) {
   }
   ::setenv(kTypeAheadSetting, keys.c_str(), 1);
   machine_.Present();  // the screen as the program left it stays for the next one
+  // A request to end that came before the hand-over is this program's to answer.
+  if (int signal = machine_.host().PendingSignal()) throw SignalEnd{signal};
   const int err = machine_.host().Exec(path);
   ::unsetenv(kTypeAheadSetting);
+  if (int signal = machine_.host().PendingSignal()) throw SignalEnd{signal};
   return extended_error_ = DosErrorFromErrno(err);
 }
 

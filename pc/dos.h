@@ -52,6 +52,7 @@ class Dos {
   uint16_t Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);        // 3Fh
   uint16_t Write(uint16_t handle, const void* data, uint16_t count, uint16_t& done);   // 40h
   uint16_t Delete(std::string_view name);                                              // 41h
+  // From the start (method 0) the offset is unsigned, as DOS takes CX:DX.
   uint16_t Seek(uint16_t handle, uint8_t method, int32_t offset, uint32_t& position);  // 42h
   uint16_t GetStamp(uint16_t handle, uint16_t& time, uint16_t& date);                  // 5700h
   uint16_t SetStamp(uint16_t handle, uint16_t time, uint16_t date);                    // 5701h
@@ -82,6 +83,12 @@ class Dos {
   // another program holds it.
   bool LockFolder();
 
+  // The file `name` is the running program's own and must not outlive it (a plain working
+  // copy): RemoveProgramFiles takes it away at the program's end, and the host does so
+  // where the program cannot (a crash). A delete of the file through DOS forgets it.
+  void RemoveAtEnd(std::string_view name);
+  void RemoveProgramFiles();
+
  private:
   enum class Outcome { Proceed, Retry, Ignore, Fail };
   struct OpenFile {
@@ -104,6 +111,7 @@ class Dos {
   long space_left_ = -1;
   bool write_protected_ = false;
   int folder_lock_ = -1;
+  std::string program_file_;  // the host path of the file RemoveAtEnd named
   uint8_t inject_code_ = 0;
   uint16_t inject_extended_ = 0;
   int year_ = 1990, month_ = 1, day_ = 1;

@@ -84,6 +84,10 @@ int RunOnFrontEnd(const std::function<int()>& entry) {
       failure = e.what();
       code = 70;
     }
+    machine.dos().RemoveProgramFiles();
+    // A request to end that came as the program ended (or made a call of it fail) is
+    // answered as such.
+    if (!signal) signal = front_end->PendingSignal();
     SetCurrentMachine(nullptr);
   }
   if (terminal) terminal->Restore();

@@ -124,6 +124,11 @@ TEST(DosFiles, ErrorsComeFromRealFailures) {
   EXPECT_EQ(dos.Create("folder", 0, h), pc::doserr::kAccessDenied);
   EXPECT_EQ(dos.Open("folder", 2, h), pc::doserr::kAccessDenied);
   EXPECT_EQ(dos.Open("x", 7, h), pc::doserr::kInvalidAccess);
+  // A pipe with no writer would block an open for ever: it is no file to DOS, at once.
+  ASSERT_EQ(::mkfifo(s.dir.File("PIPE.DAT").c_str(), 0644), 0);
+  for (uint8_t mode : {0, 1, 2})
+    EXPECT_EQ(dos.Open("pipe.dat", mode, h), pc::doserr::kFileNotFound);
+  EXPECT_EQ(dos.Create("pipe.dat", 0, h), pc::doserr::kAccessDenied);
 }
 
 TEST(DosFiles, ReadOnlyDirectoryDeniesCreate) {

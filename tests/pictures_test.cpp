@@ -1,6 +1,8 @@
 // Pictures: adapter detection and the variant it chooses, the kit's result codes on damaged
 // libraries, the shipped pictures decoded pixel for pixel, the text notice.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -190,6 +192,32 @@ TEST(PcxKit, ShippedPicturesDecodePixelForPixel) {
   }
 }
 
+// A member of 3.5 GB (a sparse file) before the wanted one: the skip over it goes past
+// what a signed 32-bit offset holds, and the next member is still found.
+TEST(PcxKit, AMemberPastTwoGigabytesIsSkipped) {
+  std::string bytes = PictureLibraryFile({{"HUGE.PCX", ""}, {"PTABLEEG.PCX", SmallPcx()}});
+  const uint32_t huge = 0xE0000000u;
+  std::memcpy(&bytes[122 + 14], &huge, 4);
+  Session s;
+  const std::string path = s.dir.File("ELMNT.PCL");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const size_t first = 122 + 84;
+  ASSERT_EQ(::pwrite(fd, bytes.data(), first, 0), ssize_t(first));
+  const std::string rest = bytes.substr(first);
+  if (::pwrite(fd, rest.data(), rest.size(), off_t(first) + huge) != ssize_t(rest.size())) {
+    ::close(fd);
+    GTEST_SKIP() << "no room for a sparse file of 3.5 GB here";
+  }
+  ::close(fd);
+  SelectDisplayType(5);
+  SetDisplayMode(1);
+  EXPECT_EQ(ShowLibraryPicture("ELMNT.PCL", "PTABLECG.PCX", 1, 1, 0), kit::kMemberNotFound);
+  SetDisplayMode(1);
+  EXPECT_EQ(ShowLibraryPicture("ELMNT.PCL", "PTABLEEG.PCX", 1, 1, 0), 0);
+  ::unlink(path.c_str());
+}
+
 TEST(Pictures, ThePeriodicTableFromTheMainMenuUntilAKey) {
   Session s;
   ToMainMenu(s.host);
@@ -217,6 +245,7 @@ TEST(Pictures, AMissingLibraryEndsTheProgramWithCode0) {
   RunResult r = s.Run(KorvaneMain);
   EXPECT_TRUE(r.exited(0)) << r.message;
   EXPECT_TRUE(s.host.pictures().empty());
+  EXPECT_FALSE(s.dir.Exists("Table1.chm"));  // no plain copy outlives the program
 }
 
 TEST(Pictures, TheTextNoticeOnAMonochromeAdapter) {

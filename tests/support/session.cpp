@@ -72,6 +72,14 @@ void Session::Register(const std::string& name, std::function<int()> entry) {
 }
 
 RunResult Session::Run(std::function<int()> entry) {
+  RunResult result = RunPrograms(std::move(entry));
+  if (result.kind == RunResult::Exited || result.kind == RunResult::Signalled) {
+    machine_->dos().RemoveProgramFiles();  // as the runner does at every end
+  }
+  return result;
+}
+
+RunResult Session::RunPrograms(std::function<int()> entry) {
   RunResult result;
   for (;;) {
     try {

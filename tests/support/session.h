@@ -51,6 +51,7 @@ class Session {
   RunResult Run(std::function<int()> entry);
 
  private:
+  RunResult RunPrograms(std::function<int()> entry);
   std::unique_ptr<pc::Machine> machine_;
   std::map<std::string, std::function<int()>> programs_;
 };
