@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -84,7 +86,14 @@ class QuietStderr {
 }  // namespace
 
 Audio::Audio() : timeline_(kRate), lead_(LeadFor(kBufferSamples)) {
+  // Signals are the main thread's to take: the sound threads (this one and SDL's, which
+  // it starts) block them all, so that a request to end is never caught where no one
+  // looks at it, and one held back across the hand-over stays held.
+  sigset_t all, old;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
   control_ = std::thread([this] { Run(); });
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 Audio::~Audio() {

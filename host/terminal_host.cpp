@@ -437,11 +437,11 @@ int TerminalHost::Exec(const std::string& path) {
   // during it waits, held back, for the next program's handlers.
   PauseForTest("handover");
   BlockEndSignals();
+  PauseForTest("exec");
   if (PendingEndSignal()) {
     InstallSignalHandlers(EmergencyRestore);
     return EINTR;
   }
-  PauseForTest("exec");
   // The new program takes over the same terminal: the screen stays, the shell's modes
   // come back for it to take as its own.
   if (audio_) audio_->Close();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
@@ -115,6 +117,124 @@ TEST(RoughHandling, SignalsOnEveryKindOfScreen) {
     ExpectTerminalRestored(tmux, "[F10] to QUIT");
     EXPECT_FALSE(dir.Exists("Table1.chm"));  // the working copy goes with the program
   }
+}
+
+// Waits until process `pid` is stopped (state T), as TESSIVAR_TEST_PAUSE leaves it.
+bool WaitUntilStopped(int pid, double seconds = 20) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T') {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A folder with the shipped files and KORVANE beside them, as LUMBRISK finds it.
+void ProgramFolder(TempDir& dir) {
+  testing_support::CopyShippedFiles(dir);
+  std::filesystem::create_symlink(RunDir() + "/korvane", dir.File("korvane"));
+}
+
+struct MomentCase {
+  std::string what, program, pause;
+  std::vector<int> signals;  // sent while the program stands at `pause`, then SIGCONT
+  int exit;
+};
+
+// Requests to end at the moments where one could be lost: just before LUMBRISK hands over,
+// between the hand-over and KORVANE's handlers, and a second request while the first is
+// being answered. Each program stops itself at the moment (TESSIVAR_TEST_PAUSE), so the
+// timing is exact.
+TEST(RoughHandling, SignalsAtTheExactMoments) {
+  const std::vector<MomentCase> cases = {
+      {"before the hand-over", "lumbrisk", "handover", {SIGTERM}, 128 + SIGTERM},
+      {"during the hand-over", "lumbrisk", "exec", {SIGINT}, 128 + SIGINT},
+      {"asked twice", "korvane", "signal", {SIGHUP}, 128 + SIGHUP},
+  };
+  for (const MomentCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ProgramFolder(dir);
+    Tmux tmux("TESSIVAR_TEST_PAUSE=" + c.pause + " " + RunDir() + "/" + c.program + kAfter,
+              dir.path());
+    if (c.program == "korvane") {  // the first request, at the main menu
+      ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 10));
+      tmux.SendText("x");
+      ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+      ASSERT_TRUE(dir.Exists("Table1.chm"));
+      ::kill(tmux.ChildPid(), SIGHUP);
+    }
+    const int pid = tmux.ChildPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntilStopped(pid)) << tmux.Capture();
+    for (int signal : c.signals) ::kill(pid, signal);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(tmux.WaitFor("EXIT=" + std::to_string(c.exit))) << tmux.Capture();
+    ExpectTerminalRestored(tmux, "[F10] to QUIT");
+    EXPECT_FALSE(dir.Exists("Table1.chm"));
+    if (c.pause == "handover") {
+      EXPECT_EQ(tmux.Capture().find("The flashing brackets"), std::string::npos);
+    }
+  }
+}
+
+// A crash restores the terminal and takes the plain working copy with it.
+TEST(RoughHandling, CrashesLeaveNoPlainCopy) {
+  for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    ProgramFolder(dir);
+    Tmux tmux("ulimit -c 0; " + RunDir() + "/korvane" + kAfter, dir.path());
+    ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 10));
+    tmux.SendText("x");
+    ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+    ASSERT_TRUE(dir.Exists("Table1.chm"));
+    ::kill(tmux.ChildPid(), signal);
+    ASSERT_TRUE(tmux.WaitFor("EXIT=" + std::to_string(128 + signal))) << tmux.Capture();
+    ExpectTerminalRestored(tmux, "[F10] to QUIT");
+    EXPECT_FALSE(dir.Exists("Table1.chm"));
+  }
+}
+
+// A pipe where a file is looked for holds nothing up: the shipped data or a leftover copy
+// as a pipe gives the error trap's message, and F10 ends the program; the picture library
+// as a pipe ends the program as a missing one does.
+TEST(RoughHandling, PipesInPlaceOfFiles) {
+  for (const std::string name : {"Table1bk.chm", "Table1.chm"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    ProgramFolder(dir);
+    ::unlink(dir.File(name).c_str());
+    ASSERT_EQ(::mkfifo(dir.File(name).c_str(), 0644), 0);
+    Tmux tmux(RunDir() + "/korvane" + kAfter, dir.path());
+    ASSERT_TRUE(tmux.WaitFor("<<<< FILE NOT FOUND >>>>", 10)) << tmux.Capture();
+    tmux.SendKeys("F10");
+    ASSERT_TRUE(tmux.WaitFor("EXIT=1")) << tmux.Capture();
+    ExpectTerminalRestored(tmux, "[F10] to QUIT");
+  }
+  TempDir dir;
+  ProgramFolder(dir);
+  ::unlink(dir.File("ELMNT.PCL").c_str());
+  ASSERT_EQ(::mkfifo(dir.File("ELMNT.PCL").c_str(), 0644), 0);
+  {
+    Tmux tmux(RunDir() + "/lumbrisk" + kAfter, dir.path());
+    ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
+    ExpectTerminalRestored(tmux, "Tessivar");
+  }
+  Tmux tmux(RunDir() + "/korvane" + kAfter, dir.path());
+  ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 10));
+  tmux.SendText("x");
+  ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+  tmux.SendText("4");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
+  ExpectTerminalRestored(tmux, "[F10] to QUIT");
+  EXPECT_FALSE(dir.Exists("Table1.chm"));
 }
 
 // The terminal itself goes away (the window is closed): the program ends and takes its
