@@ -1,5 +1,6 @@
 #include "data/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -39,7 +40,7 @@ const char* const kFont[] = {
     "u ..... ..... #...# #...# #...# #..## .##.#", "v ..... ..... #...# #...# #...# .#.#. ..#..",
     "w ..... ..... #...# #...# #.#.# #.#.# .#.#.", "x ..... ..... #...# .#.#. ..#.. .#.#. #...#",
     "y ..... ..... #...# #...# .#### ....# .###.", "z ..... ..... ##### ...#. ..#.. .#... #####",
-    "- ..... ..... ..... ##### ..... ..... .....", ". ..... ..... ..... ..... ..... .##.. .##..",
+    "- ..... ..... ..... .###. ..... ..... .....", ". ..... ..... ..... ..... ..... .##.. .##..",
     "( ...#. ..#.. .#... .#... .#... ..#.. ...#.", ") .#... ..#.. ...#. ...#. ...#. ..#.. .#...",
     ", ..... ..... ..... ..... .##.. ..#.. .#...", ": ..... .##.. .##.. ..... .##.. .##.. .....",
     "/ ....# ....# ...#. ..#.. .#... #.... #....",
@@ -94,6 +95,43 @@ void Canvas::Ellipse(int cx, int cy, int rx, int ry, double degrees, double aspe
     const double y = rx * std::cos(t) * std::sin(turn) + ry * std::sin(t) * std::cos(turn);
     Plot(cx + int(std::lround(x)), cy + int(std::lround(y * aspect)), colour);
   }
+}
+
+namespace {
+
+// The columns of glyph `g` that have a pixel set: [first, last]; a blank glyph has none.
+bool InkColumns(const char* g, int& first, int& last) {
+  first = 5;
+  last = -1;
+  for (int row = 0; row < 7; ++row) {
+    for (int col = 0; col < 5; ++col) {
+      if (g[row * 6 + col] != '#') continue;
+      first = std::min(first, col);
+      last = std::max(last, col);
+    }
+  }
+  return last >= 0;
+}
+
+}  // namespace
+
+int Canvas::TightText(int x, int y, const std::string& text, uint8_t colour, bool draw) {
+  int at = x;
+  for (char c : text) {
+    const char* g = Glyph(c);
+    int first = 0, last = 0;
+    if (g == nullptr || !InkColumns(g, first, last)) {
+      at += 3;
+      continue;
+    }
+    for (int row = 0; draw && row < 7; ++row) {
+      for (int col = first; col <= last; ++col) {
+        if (g[row * 6 + col] == '#') Plot(at + col - first, y + row, colour);
+      }
+    }
+    at += last - first + 2;
+  }
+  return at > x ? at - x - 1 : 0;
 }
 
 int Canvas::Text(int x, int y, const std::string& text, int scale, uint8_t colour) {

@@ -24,4 +24,7 @@ struct Canvas {
   static int TextWidth(const std::string& text, int scale) {
     return int(text.size()) * 6 * scale - scale;
   }
+  // The same font set close, for a label in a narrow place: each glyph as wide as its
+  // pixels, one clear pixel between glyphs. Returns the width; draws only if `draw`.
+  int TightText(int x, int y, const std::string& text, uint8_t colour, bool draw = true);
 };

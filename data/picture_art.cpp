@@ -17,7 +17,7 @@ struct Layout {
 
 Layout LayoutFor(int height) {
   if (height >= 350) return Layout{5, 34, 35, 30, 8, 8, 2, 2};
-  return Layout{5, 14, 35, 17, 5, 3, 1, 1};
+  return Layout{5, 14, 35, 19, 5, 3, 1, 1};
 }
 
 const std::vector<std::pair<std::string, std::string>>& Families() {
@@ -74,6 +74,12 @@ uint8_t FamilyColour(const std::string& category) {
   return it == colours.end() ? 8 : it->second;
 }
 
+TableCellBox TableCell(int height, int row, int col) {
+  const Layout l = LayoutFor(height);
+  return {l.left + col * l.cell_w, l.top + row * l.cell_h + (row >= 7 ? l.gap : 0), l.cell_w,
+          l.cell_h};
+}
+
 std::array<uint32_t, 16> PicturePalette(int colours) {
   std::array<uint32_t, 16> palette{};
   if (colours == 2) {
@@ -91,48 +97,50 @@ Canvas DrawPeriodicTable(int height, int colours, const std::vector<ElementRecor
   const uint8_t ink = colour ? kWhite : 1;
   if (colour) c.FillRect(0, 0, c.width, c.height, kBlue);
   CentredText(c, l.title_y, "Periodic Table of the Elements", l.title_scale, ink);
-  auto cell_x = [&](int col) { return l.left + col * l.cell_w; };
-  auto cell_y = [&](int row) { return l.top + row * l.cell_h + (row >= 7 ? l.gap : 0); };
   for (const ElementRecord& r : records) {
     int row = 0, col = 0;
     if (!TablePosition(r.number, row, col)) continue;
-    const int x = cell_x(col), y = cell_y(row);
+    const TableCellBox box = TableCell(height, row, col);
+    const int x = box.x, y = box.y;
     uint8_t text = ink;
     if (colour) {
       const uint8_t fill = FamilyColour(r.category);
-      c.FillRect(x + 1, y + 1, l.cell_w - 2, l.cell_h - 2, fill);
+      c.FillRect(x + 1, y + 1, box.w - 2, box.h - 2, fill);
       text = DarkColour(fill) ? kWhite : kBlack;
     } else {
-      c.Frame(x, y, l.cell_w, l.cell_h, 1);
+      c.Frame(x, y, box.w, box.h, 1);
     }
     const std::string number = std::to_string(r.number);
     c.Text(x + 3, y + 2, number, 1, text);
-    const int symbol_y = y + (height >= 350 ? 13 : 9);
-    c.Text(x + (l.cell_w - Canvas::TextWidth(r.symbol, l.symbol_scale)) / 2, symbol_y, r.symbol,
+    const int symbol_y = y + (height >= 350 ? 13 : 10);
+    c.Text(x + (box.w - Canvas::TextWidth(r.symbol, l.symbol_scale)) / 2, symbol_y, r.symbol,
            l.symbol_scale, text);
   }
-  // Where the lanthanides and actinides belong in the table.
+  // Where the lanthanides and actinides belong in the table, labelled set close to fit.
   for (const auto& [row, label] : {std::pair<int, const char*>{5, "57-71"}, {6, "89-103"}}) {
-    const int x = cell_x(2), y = cell_y(row);
+    const TableCellBox box = TableCell(height, row, 2);
     if (colour)
-      c.FillRect(x + 1, y + 1, l.cell_w - 2, l.cell_h - 2,
+      c.FillRect(box.x + 1, box.y + 1, box.w - 2, box.h - 2,
                  FamilyColour(row == 5 ? "Lanthanide" : "Actinide"));
     else
-      c.Frame(x, y, l.cell_w, l.cell_h, 1);
-    c.Text(x + 2, y + (l.cell_h - 7) / 2, label, 1, colour ? (row == 5 ? kBlack : kWhite) : ink);
+      c.Frame(box.x, box.y, box.w, box.h, 1);
+    const int width = c.TightText(0, 0, label, 0, false);
+    c.TightText(box.x + (box.w - width) / 2, box.y + (box.h - 7) / 2, label,
+                colour ? (row == 5 ? kBlack : kWhite) : ink);
   }
   // In the colour picture the families are named in the free space above the middle.
   if (colour) {
     int i = 0;
     for (const auto& [category, label] : Families()) {
-      const int x = cell_x(2) + 8 + (i / 5) * 170, y = l.top + 4 + (i % 5) * 17;
+      const int x = TableCell(height, 0, 2).x + 8 + (i / 5) * 170, y = l.top + 4 + (i % 5) * 17;
       c.FillRect(x, y, 12, 10, FamilyColour(category));
       c.Text(x + 18, y + 2, label, 1, kWhite);
       ++i;
     }
   } else {
-    c.Text(cell_x(2) + 8, l.top + 6, "Atomic number above,", 1, ink);
-    c.Text(cell_x(2) + 8, l.top + 16, "symbol below.", 1, ink);
+    const int x = TableCell(height, 0, 2).x + 8;
+    c.Text(x, l.top + 6, "Atomic number above,", 1, ink);
+    c.Text(x, l.top + 16, "symbol below.", 1, ink);
   }
   return c;
 }

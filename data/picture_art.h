@@ -17,6 +17,13 @@ Canvas DrawPeriodicTable(int height, int colours, const std::vector<ElementRecor
 // actinides; columns 0 to 17 the groups.
 bool TablePosition(int number, int& row, int& col);
 
+// The box of a cell of the periodic table picture `height` lines high: its frame (or, in
+// colour, the edge of its fill, one pixel inside) is the box's outermost ring.
+struct TableCellBox {
+  int x, y, w, h;
+};
+TableCellBox TableCell(int height, int row, int col);
+
 // The colour of an element family in the 16-colour picture.
 uint8_t FamilyColour(const std::string& category);
 

@@ -192,6 +192,43 @@ TEST(PcxKit, ShippedPicturesDecodePixelForPixel) {
   }
 }
 
+// In every variant of the periodic table, each element's cell and the two placeholder cells
+// keep their text off the border and one pixel inside it: the outer ring is all frame (the
+// background, in colour), the ring inside it all the cell's own fill.
+TEST(PictureArt, TextStaysClearOfEveryCellsBorder) {
+  const std::vector<ElementRecord> records =
+      ReadElementSource(std::string(TESSIVAR_SOURCE_DIR) + "/data/elements.csv");
+  struct Variant {
+    int height, colours;
+  };
+  for (const Variant v : {Variant{350, 16}, Variant{350, 2}, Variant{200, 2}}) {
+    const Canvas c = DrawPeriodicTable(v.height, v.colours, records);
+    std::vector<std::pair<int, int>> cells = {{5, 2}, {6, 2}};  // 57-71, 89-103
+    for (const ElementRecord& r : records) {
+      int row = 0, col = 0;
+      ASSERT_TRUE(TablePosition(r.number, row, col));
+      cells.emplace_back(row, col);
+    }
+    for (const auto& [row, col] : cells) {
+      const TableCellBox b = TableCell(v.height, row, col);
+      ASSERT_LE(b.x + b.w, c.width);
+      ASSERT_LE(b.y + b.h, c.height);
+      // The frame, in two colours; in colour, the blue between the fills.
+      const uint8_t border = 1, inside = c.At(b.x + 1, b.y + 1);
+      int bad = 0;
+      for (int ring = 0; ring < 2; ++ring) {
+        const uint8_t want = ring == 0 ? border : inside;
+        const int x0 = b.x + ring, y0 = b.y + ring, x1 = b.x + b.w - 1 - ring,
+                  y1 = b.y + b.h - 1 - ring;
+        for (int x = x0; x <= x1; ++x) bad += (c.At(x, y0) != want) + (c.At(x, y1) != want);
+        for (int y = y0; y <= y1; ++y) bad += (c.At(x0, y) != want) + (c.At(x1, y) != want);
+      }
+      EXPECT_EQ(bad, 0) << v.height << " lines, " << v.colours << " colours, cell " << row << ","
+                        << col;
+    }
+  }
+}
+
 // A member of 3.5 GB (a sparse file) before the wanted one: the skip over it goes past
 // what a signed 32-bit offset holds, and the next member is still found.
 TEST(PcxKit, AMemberPastTwoGigabytesIsSkipped) {
