@@ -1,7 +1,5 @@
 #include "host/frame_image.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 
 #include "host/vga_palette.h"
@@ -44,54 +42,6 @@ Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool c
     }
   }
   return image;
-}
-
-namespace {
-
-void Put32(std::string& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xFF));
-}
-
-void Chunk(std::string& out, const char* type, const std::string& data) {
-  Put32(out, uint32_t(data.size()));
-  const std::string body = std::string(type, 4) + data;
-  out += body;
-  Put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
-
-}  // namespace
-
-bool WritePng(const Image& image, const std::string& path) {
-  std::string raw;
-  raw.reserve(size_t(image.height) * (size_t(image.width) * 3 + 1));
-  for (int y = 0; y < image.height; ++y) {
-    raw.push_back('\0');  // no filter
-    for (int x = 0; x < image.width; ++x) {
-      const uint32_t p = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
-      raw.push_back(char(p >> 16));
-      raw.push_back(char(p >> 8));
-      raw.push_back(char(p));
-    }
-  }
-  uLongf size = compressBound(uLong(raw.size()));
-  std::string packed(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 6) != Z_OK) {
-    return false;
-  }
-  packed.resize(size);
-  std::string header;
-  Put32(header, uint32_t(image.width));
-  Put32(header, uint32_t(image.height));
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-  std::string png = "\x89PNG\r\n\x1a\n";
-  Chunk(png, "IHDR", header);
-  Chunk(png, "IDAT", packed);
-  Chunk(png, "IEND", "");
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace host

@@ -1,6 +1,5 @@
 // A frame as the PC's monitor shows it, in pixels: text from an 8 x 16 (or so) font and the
-// 16 colours, or the graphics frame buffer through its palette. The window draws it; a
-// picture of it can be saved.
+// 16 colours, or the graphics frame buffer through its palette. The window draws it.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +13,11 @@ namespace host {
 
 struct Image {
   int width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0xRRGGBB
+  std::vector<uint32_t> pixels;  // 0xRRGGBB, or 0xAARRGGBB where `alpha`
+  bool alpha = false;
 };
 
 // `blink_on`: blinking text is shown (else it is hidden); `cursor_on`: the cursor is drawn.
 Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool cursor_on);
-
-// Writes the image as a PNG file; false when it cannot be written.
-bool WritePng(const Image& image, const std::string& path);
 
 }  // namespace host

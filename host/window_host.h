@@ -9,6 +9,7 @@
 #include "host/audio.h"
 #include "host/frame_image.h"
 #include "host/host.h"
+#include "host/png_file.h"
 #include "host/psf_font.h"
 #include "host/signals.h"
 

@@ -15,12 +15,12 @@
 
 #include "host/key_decoder.h"
 #include "host/pc_keys.h"
+#include "host/png_file.h"
 #include "host/psf_font.h"
 #include "host/sdl_keys.h"
 #include "host/vga_palette.h"
 #include "main/korvane.h"
 #include "tests/support/korvane_session.h"
-#include "tests/support/png_reader.h"
 #include "tests/support/tmux.h"
 
 using namespace testing_support;
@@ -207,7 +207,7 @@ class WindowRun {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return ReadPng(shot_, image);
+    return host::ReadPng(shot_, image);
   }
 
   // True once the window's picture begins with `want`'s pixels.
@@ -279,7 +279,7 @@ TEST(Window, MainMenuAndPictureMatchTheHeadlessRun) {
   ASSERT_TRUE(window.ToMainMenu(menu)) << "the main menu in the window differs";
   host::Image got;
   ASSERT_TRUE(window.Screenshot(got));
-  WritePng(got, std::string(TESSIVAR_BUILD_DIR) + "/window-main-menu.png");
+  host::WritePng(got, std::string(TESSIVAR_BUILD_DIR) + "/window-main-menu.png");
 
   ASSERT_TRUE(window.Key("4"));
   const host::Picture& picture = headless.host.pictures()[0];

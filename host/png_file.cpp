@@ -1,0 +1,58 @@
+#include "host/png_file.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+bool WritePng(const Image& image, const std::string& path) {
+  if (image.width <= 0 || image.height <= 0) return false;
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = png_uint_32(image.width);
+  png.height = png_uint_32(image.height);
+  png.format = image.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  const size_t channels = image.alpha ? 4 : 3;
+  std::vector<png_byte> bytes;
+  bytes.reserve(image.pixels.size() * channels);
+  for (uint32_t p : image.pixels) {
+    bytes.push_back(png_byte(p >> 16));
+    bytes.push_back(png_byte(p >> 8));
+    bytes.push_back(png_byte(p));
+    if (image.alpha) bytes.push_back(png_byte(p >> 24));
+  }
+  // Written whole to a temporary name, then renamed: a reader never sees half a file.
+  const std::string part = path + ".part";
+  if (!png_image_write_to_file(&png, part.c_str(), 0, bytes.data(), 0, nullptr)) {
+    std::remove(part.c_str());
+    return false;
+  }
+  return std::rename(part.c_str(), path.c_str()) == 0;
+}
+
+bool ReadPng(const std::string& path, Image& image) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> bytes(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return false;
+  }
+  image.width = int(png.width);
+  image.height = int(png.height);
+  image.alpha = false;
+  image.pixels.resize(size_t(image.width) * size_t(image.height));
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    image.pixels[i] =
+        uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
+  }
+  return true;
+}
+
+}  // namespace host
