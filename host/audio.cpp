@@ -168,8 +168,9 @@ bool Audio::OpenDevice(std::unique_lock<std::mutex>& lock) {
       want.samples = kBufferSamples;
       want.callback = &Audio::Callback;
       want.userdata = this;
-      // SDL converts rate and format; the callback gets the device's own buffer size.
-      device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+      // SDL converts rate, format and buffer size: the callback always fills 441 samples
+      // (a device allowed to change the size was given a buffer smaller than it filled).
+      device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
       if (device != 0) lead = LeadFor(have.samples);
       if (device == 0) sdl->QuitSubSystem(SDL_INIT_AUDIO);  // the audio alone, never the rest
     }

@@ -138,4 +138,22 @@ TEST(Sound, PatternsLieEndToEndOnTheStream) {
   }
 }
 
+// SDL's dummy driver (what a machine without sound gets when asked for it) takes the
+// tones and closes without a fault: it once wrote past the device's buffer.
+TEST(Sound, TheDummyDriverPlaysAndCloses) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SoundOnlyHost real;
+  {
+    pc::Machine machine(real, pc::AdapterKind::Vga);
+    pc::SetCurrentMachine(&machine);
+    BeepSetting = "ON";
+    const uint64_t start = real.NowMicros();
+    FiveChirps();
+    EXPECT_GT(real.NowMicros() - start, 100000u);  // the tones keep their timing
+    pc::SetCurrentMachine(nullptr);
+  }
+  real.audio.Close();
+  EXPECT_EQ(real.audio.Notice(), "");
+}
+
 }  // namespace
