@@ -1,5 +1,6 @@
 #include "data/picture_art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -145,27 +146,47 @@ Canvas DrawPeriodicTable(int height, int colours, const std::vector<ElementRecor
   return c;
 }
 
+AtomShape TitleAtom() {
+  AtomShape atom;
+  const double kPi = 3.14159265358979;
+  for (int turn = 0; turn < 180; turn += 60) {
+    const double t = turn * kPi / 180.0, at = 0.9 + turn / 60.0;
+    atom.electrons.push_back({115 * std::cos(at) * std::cos(t) - 36 * std::sin(at) * std::sin(t),
+                              115 * std::cos(at) * std::sin(t) + 36 * std::sin(at) * std::cos(t)});
+  }
+  return atom;
+}
+
+void DrawAtom(Canvas& c, const AtomShape& atom, double cx, double cy, double scale, double aspect,
+              const AtomColours& colours) {
+  const int rx = int(std::lround(atom.orbit_rx * scale)),
+            ry = int(std::lround(atom.orbit_ry * scale));
+  const int thickness = std::max(1, int(std::lround(atom.orbit_thickness * scale)));
+  for (int turn : atom.orbit_turns) {
+    for (int k = 0; k < thickness; ++k) {
+      c.Ellipse(int(std::lround(cx)), int(std::lround(cy)), rx + k, ry + k, turn, aspect,
+                colours.orbit);
+    }
+  }
+  c.FillCircle(int(std::lround(cx)), int(std::lround(cy)), int(std::lround(atom.nucleus_r * scale)),
+               aspect, colours.nucleus);
+  for (const auto& [x, y] : atom.electrons) {
+    c.FillCircle(int(std::lround(cx + int(x) * scale)),
+                 int(std::lround(cy + int(y * aspect) * scale)),
+                 int(std::lround(atom.electron_r * scale)), aspect, colours.electron);
+  }
+}
+
 Canvas DrawTitlePicture(int height, int colours) {
   Canvas c(640, height);
   const bool colour = colours == 16;
   const double aspect = height / 350.0;
   const int cy = int(132 * aspect);
-  const uint8_t orbit = colour ? kLightCyan : 1, nucleus = colour ? kLightRed : 1;
-  const uint8_t electron = colour ? kYellow : 1, name = colour ? kYellow : 1;
-  for (int turn = 0; turn < 180; turn += 60) {
-    c.Ellipse(320, cy, 115, 36, turn, aspect, orbit);
-    c.Ellipse(320, cy, 116, 37, turn, aspect, orbit);
-  }
-  c.FillCircle(320, cy, 16, aspect, nucleus);
-  const double kPi = 3.14159265358979;
-  for (int turn = 0; turn < 180; turn += 60) {
-    const double t = turn * kPi / 180.0, at = 0.9 + turn / 60.0;
-    const double x = 115 * std::cos(at) * std::cos(t) - 36 * std::sin(at) * std::sin(t);
-    const double y = 115 * std::cos(at) * std::sin(t) + 36 * std::sin(at) * std::cos(t);
-    c.FillCircle(320 + int(x), cy + int(y * aspect), 6, aspect, electron);
-  }
+  const AtomColours atom_colours =
+      colour ? AtomColours{kLightCyan, kLightRed, kYellow} : AtomColours{1, 1, 1};
+  DrawAtom(c, TitleAtom(), 320, cy, 1.0, aspect, atom_colours);
   const int scale = height >= 350 ? 6 : 4;
-  CentredText(c, int(256 * aspect), "Tessivar", scale, name);
+  CentredText(c, int(256 * aspect), "Tessivar", scale, colour ? kYellow : 1);
   CentredText(c, int(318 * aspect), "A study aid for the chemical elements", height >= 350 ? 2 : 1,
               colour ? kWhite : 1);
   return c;

@@ -5,12 +5,28 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "data/canvas.h"
 #include "data/element_source.h"
 
 Canvas DrawTitlePicture(int height, int colours);
+
+// The atom of the title picture: three orbits turned 60 degrees apart around the nucleus,
+// an electron on each; lengths in pixels of the 640-pixel-wide picture.
+struct AtomShape {
+  double orbit_rx = 115, orbit_ry = 36, orbit_thickness = 2, nucleus_r = 16, electron_r = 6;
+  std::vector<int> orbit_turns = {0, 60, 120};
+  std::vector<std::pair<double, double>> electrons;  // from the centre
+};
+struct AtomColours {
+  uint8_t orbit, nucleus, electron;
+};
+AtomShape TitleAtom();
+// Draws the atom centred on (cx, cy), its lengths times `scale`, squeezed by `aspect`.
+void DrawAtom(Canvas& c, const AtomShape& atom, double cx, double cy, double scale, double aspect,
+              const AtomColours& colours);
 Canvas DrawPeriodicTable(int height, int colours, const std::vector<ElementRecord>& records);
 
 // Where an element stands: rows 0 to 6 are the periods, 7 and 8 the lanthanides and

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "data/element_source.h"
+#include "data/icon_art.h"
 #include "data/pcx_writer.h"
 #include "data/picture_art.h"
 #include "main/korvane.h"
@@ -227,6 +228,26 @@ TEST(PictureArt, TextStaysClearOfEveryCellsBorder) {
                         << col;
     }
   }
+}
+
+// The icon at each size: the atom (nucleus at the centre, orbits in light cyan) on the blue,
+// with clear corners.
+TEST(PictureArt, TheIconIsTheTitleAtom) {
+  for (int size : {48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    const host::Image icon = DrawIcon(size);
+    ASSERT_TRUE(icon.alpha);
+    ASSERT_EQ(icon.pixels.size(), size_t(size) * size_t(size));
+    auto at = [&](int x, int y) { return icon.pixels[size_t(y) * size_t(size) + size_t(x)]; };
+    EXPECT_EQ(at(0, 0) >> 24, 0u);
+    EXPECT_EQ(at(size - 1, size - 1) >> 24, 0u);
+    EXPECT_EQ(at(size / 2, size / 2), 0xFFFF5555u);  // the nucleus
+    EXPECT_EQ(at(size * 3 / 32, size / 2), 0xFF0000AAu);  // the blue, left of the orbits
+    int cyan = 0;
+    for (uint32_t p : icon.pixels) cyan += p == 0xFF55FFFFu;
+    EXPECT_GT(cyan, size * size / 50);
+  }
+  EXPECT_NE(IconSvg().find("<ellipse"), std::string::npos);
 }
 
 // A member of 3.5 GB (a sparse file) before the wanted one: the skip over it goes past

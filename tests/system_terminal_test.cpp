@@ -104,8 +104,12 @@ TEST(SystemTerminal, TheInstalledCommand) {
                             .c_str()),
             0);
   for (const char* file :
-       {"bin/tessivar", "libexec/tessivar/korvane", "libexec/tessivar/lumbrisk",
-        "share/tessivar/Table1bk.chm", "share/tessivar/ELMNT.PCL", "share/man/man6/tessivar.6"}) {
+       {"bin/tessivar", "lib/tessivar/korvane", "lib/tessivar/lumbrisk",
+        "lib/tessivar/Table1bk.chm", "lib/tessivar/ELMNT.PCL", "share/man/man6/tessivar.6.gz",
+        "share/applications/org.tessivar.Tessivar.desktop",
+        "share/metainfo/org.tessivar.Tessivar.metainfo.xml",
+        "share/icons/hicolor/48x48/apps/tessivar.png",
+        "share/icons/hicolor/scalable/apps/tessivar.svg", "share/doc/tessivar/copyright"}) {
     EXPECT_TRUE(prefix.Exists(file)) << file;
   }
   Tmux tmux("TMPDIR=" + work.path() + " " + prefix.File("bin/tessivar") + kAfter, elsewhere.path());
@@ -123,7 +127,15 @@ TEST(SystemTerminal, TheInstalledCommand) {
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) help.append(buffer, n);
   EXPECT_EQ(::pclose(pipe), 0);
-  EXPECT_NE(help.find("Usage: tessivar [--window] [--help]"), std::string::npos);
+  EXPECT_NE(help.find("Usage: tessivar [--window]"), std::string::npos);
+  for (const char* setting : {"TESSIVAR_FRONTEND", "TESSIVAR_ADAPTER", "TESSIVAR_SCALING",
+                              "TESSIVAR_FONT", "SDL_AUDIODRIVER", "Exit status"}) {
+    EXPECT_NE(help.find(setting), std::string::npos) << setting;
+  }
+  pipe = ::popen((prefix.File("bin/tessivar") + " --version").c_str(), "r");
+  n = std::fread(buffer, 1, sizeof buffer, pipe);
+  EXPECT_EQ(::pclose(pipe), 0);
+  EXPECT_EQ(std::string(buffer, n), "tessivar 4.0.1\n");
 }
 
 TEST(SystemTerminal, AMissingMainProgramIsReported) {

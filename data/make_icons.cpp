@@ -1,0 +1,30 @@
+// Makes the program's icons from the title picture's atom: tessivar-<size>.png for each size
+// given, and tessivar.svg.
+//
+//   tessivar-make-icons <output folder> <size>...
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "data/icon_art.h"
+#include "host/png_file.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s <output folder> <size>...\n", argv[0]);
+    return 2;
+  }
+  const std::string folder = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    const int size = std::atoi(argv[i]);
+    const std::string path = folder + "/tessivar-" + std::to_string(size) + ".png";
+    if (size < 16 || size > 1024 || !host::WritePng(DrawIcon(size), path)) {
+      std::fprintf(stderr, "%s: cannot make %s\n", argv[0], path.c_str());
+      return 1;
+    }
+  }
+  std::ofstream svg(folder + "/tessivar.svg", std::ios::trunc);
+  svg << IconSvg();
+  return svg ? 0 : 1;
+}
