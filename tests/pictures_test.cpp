@@ -241,7 +241,7 @@ TEST(PictureArt, TheIconIsTheTitleAtom) {
     auto at = [&](int x, int y) { return icon.pixels[size_t(y) * size_t(size) + size_t(x)]; };
     EXPECT_EQ(at(0, 0) >> 24, 0u);
     EXPECT_EQ(at(size - 1, size - 1) >> 24, 0u);
-    EXPECT_EQ(at(size / 2, size / 2), 0xFFFF5555u);  // the nucleus
+    EXPECT_EQ(at(size / 2, size / 2), 0xFFFF5555u);       // the nucleus
     EXPECT_EQ(at(size * 3 / 32, size / 2), 0xFF0000AAu);  // the blue, left of the orbits
     int cyan = 0;
     for (uint32_t p : icon.pixels) cyan += p == 0xFF55FFFFu;
