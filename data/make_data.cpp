@@ -9,6 +9,7 @@
 #include "data/element_source.h"
 #include "data/pcx_writer.h"
 #include "data/picture_art.h"
+#include "data/picture_text.h"
 #include "host/headless_host.h"
 #include "main/cipher_settings.h"
 #include "main/element_table.h"
@@ -36,6 +37,7 @@ void MakeProtectedCopy(const std::vector<ElementRecord>& records, const std::str
 
 void MakePictureLibrary(const std::vector<ElementRecord>& records, const std::string& folder) {
   const auto colour = PicturePalette(16), mono = PicturePalette(2);
+  // Each picture with its text rendition (the same name, .TXT), for terminals without pixels.
   WriteFile(folder + "/ELMNT.PCL",
             PictureLibraryFile({
                 {"ELEMENTE.PCX", EncodePcx(DrawTitlePicture(350, 16), 4, colour)},
@@ -44,6 +46,12 @@ void MakePictureLibrary(const std::vector<ElementRecord>& records, const std::st
                 {"PTABLEEG.PCX", EncodePcx(DrawPeriodicTable(350, 16, records), 4, colour)},
                 {"PTABLEMG.PCX", EncodePcx(DrawPeriodicTable(350, 2, records), 1, mono)},
                 {"PTABLECG.PCX", EncodePcx(DrawPeriodicTable(200, 2, records), 1, mono)},
+                {"ELEMENTE.TXT", TitleText(350, 16).Bytes()},
+                {"ELEMENTM.TXT", TitleText(350, 2).Bytes()},
+                {"ELEMENTC.TXT", TitleText(200, 2).Bytes()},
+                {"PTABLEEG.TXT", PeriodicTableText(350, 16, records).Bytes()},
+                {"PTABLEMG.TXT", PeriodicTableText(350, 2, records).Bytes()},
+                {"PTABLECG.TXT", PeriodicTableText(200, 2, records).Bytes()},
             }));
 }
 

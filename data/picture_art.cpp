@@ -21,7 +21,17 @@ Layout LayoutFor(int height) {
   return Layout{5, 14, 35, 19, 5, 3, 1, 1};
 }
 
-const std::vector<std::pair<std::string, std::string>>& Families() {
+bool DarkColour(uint8_t colour) {
+  return colour < 7 && colour != 2 && colour != 3;
+}
+
+void CentredText(Canvas& c, int y, const std::string& text, int scale, uint8_t colour) {
+  c.Text((c.width - Canvas::TextWidth(text, scale)) / 2, y, text, scale, colour);
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& FamilyLabels() {
   static const std::vector<std::pair<std::string, std::string>> families = {
       {"Alkali metal", "Alkali metals"},
       {"Alkaline earth metal", "Alkaline earths"},
@@ -35,16 +45,6 @@ const std::vector<std::pair<std::string, std::string>>& Families() {
       {"Actinide", "Actinides"}};
   return families;
 }
-
-bool DarkColour(uint8_t colour) {
-  return colour < 7 && colour != 2 && colour != 3;
-}
-
-void CentredText(Canvas& c, int y, const std::string& text, int scale, uint8_t colour) {
-  c.Text((c.width - Canvas::TextWidth(text, scale)) / 2, y, text, scale, colour);
-}
-
-}  // namespace
 
 bool TablePosition(int z, int& row, int& col) {
   struct Span {
@@ -132,7 +132,7 @@ Canvas DrawPeriodicTable(int height, int colours, const std::vector<ElementRecor
   // In the colour picture the families are named in the free space above the middle.
   if (colour) {
     int i = 0;
-    for (const auto& [category, label] : Families()) {
+    for (const auto& [category, label] : FamilyLabels()) {
       const int x = TableCell(height, 0, 2).x + 8 + (i / 5) * 170, y = l.top + 4 + (i % 5) * 17;
       c.FillRect(x, y, 12, 10, FamilyColour(category));
       c.Text(x + 18, y + 2, label, 1, kWhite);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct TableCellBox {
   int x, y, w, h;
 };
 TableCellBox TableCell(int height, int row, int col);
+
+// The element families as the records name them, with the legend's names for them, in the
+// legend's order.
+const std::vector<std::pair<std::string, std::string>>& FamilyLabels();
 
 // The colour of an element family in the 16-colour picture.
 uint8_t FamilyColour(const std::string& category);

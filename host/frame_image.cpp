@@ -6,29 +6,27 @@
 
 namespace host {
 
-Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool cursor_on) {
+namespace {
+
+// The 80 x 25 cells of `cells` in the font; `bright_backgrounds`: bit 7 of an attribute is a
+// bright background, else blinking.
+Image RenderCells(const Frame& frame, const uint8_t* cells, const PsfFont& font, bool blink_on,
+                  bool cursor_on, bool bright_backgrounds) {
   Image image;
-  if (frame.graphics) {
-    image.width = frame.width;
-    image.height = frame.height;
-    image.pixels.resize(size_t(frame.width) * size_t(frame.height));
-    for (size_t i = 0; i < image.pixels.size(); ++i)
-      image.pixels[i] = frame.palette[frame.pixels[i] & 0x0F];
-    return image;
-  }
   const int h = font.height();
   image.width = 80 * 8;
   image.height = 25 * h;
   image.pixels.resize(size_t(image.width) * size_t(image.height));
   for (int cell = 0; cell < 2000; ++cell) {
-    const uint8_t ch = frame.text[cell * 2], attr = frame.text[cell * 2 + 1];
-    uint32_t fg = kVgaPalette[attr & 0x0F], bg = kVgaPalette[(attr >> 4) & 0x07];
+    const uint8_t ch = cells[cell * 2], attr = cells[cell * 2 + 1];
+    uint32_t fg = kVgaPalette[attr & 0x0F];
+    uint32_t bg = kVgaPalette[(attr >> 4) & (bright_backgrounds ? 0x0F : 0x07)];
     if (frame.monochrome) {  // the monochrome display's own rules
       const int a = attr & 0x77;
       fg = a == 0 ? 0 : a == 0x70 ? 0 : (attr & 0x08) ? 0xFFFFFF : 0xAAAAAA;
       bg = a == 0x70 ? 0xAAAAAA : 0;
     }
-    const bool hidden = (attr & 0x80) && !blink_on;
+    const bool hidden = (attr & 0x80) && !blink_on && !bright_backgrounds;
     const int row = cell / 80, col = cell % 80;
     const uint8_t* glyph = font.Glyph(ch);
     const bool underline = frame.monochrome && (attr & 0x07) == 0x01;
@@ -42,6 +40,26 @@ Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool c
     }
   }
   return image;
+}
+
+}  // namespace
+
+Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool cursor_on) {
+  if (!frame.graphics) return RenderCells(frame, frame.text, font, blink_on, cursor_on, false);
+  Image image;
+  image.width = frame.width;
+  image.height = frame.height;
+  image.pixels.resize(size_t(frame.width) * size_t(frame.height));
+  for (size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = frame.palette[frame.pixels[i] & 0x0F];
+  return image;
+}
+
+Image RenderPictureText(const Frame& frame, const PsfFont& font) {
+  Frame cells = frame;
+  cells.monochrome = false;
+  cells.cursor_visible = false;
+  return RenderCells(cells, frame.picture_text, font, true, false, true);
 }
 
 }  // namespace host

@@ -19,5 +19,8 @@ struct Image {
 
 // `blink_on`: blinking text is shown (else it is hidden); `cursor_on`: the cursor is drawn.
 Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool cursor_on);
+// A picture's text rendition (frame.picture_text, which must be there) as the terminal
+// shows it.
+Image RenderPictureText(const Frame& frame, const PsfFont& font);
 
 }  // namespace host

@@ -186,6 +186,9 @@ void HeadlessHost::Present(const Frame& frame) {
     picture.at_micros = now_;
     pictures_.push_back(std::move(picture));
   }
+  if (frame.graphics && frame.picture_text && pictures_.back().text.empty()) {
+    pictures_.back().text.assign(frame.picture_text, frame.picture_text + 4000);
+  }
 }
 
 uint64_t HeadlessHost::Tone(double hz, double ticks) {

@@ -46,6 +46,7 @@ struct Picture {
   std::vector<uint8_t> pixels;
   std::array<uint32_t, 16> palette{};
   uint64_t at_micros = 0;
+  std::vector<uint8_t> text;  // the picture's text rendition (4000 bytes), if it has one
 };
 
 // Ends a headless run from inside the program's waiting points.

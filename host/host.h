@@ -27,6 +27,9 @@ struct Frame {
   const uint8_t* pixels = nullptr;    // width * height palette indexes
   const uint32_t* palette = nullptr;  // 16 entries, 0xRRGGBB
   uint64_t graphics_serial = 0;       // changes whenever the picture changes
+  // The picture as text, where there is a rendition of it: 4000 bytes as `text`, but with
+  // bit 7 of an attribute a bright background (no blinking); null where there is none.
+  const uint8_t* picture_text = nullptr;
 };
 
 // Why the program is waiting: the headless host moves its clock and feeds its script by it.

@@ -11,7 +11,7 @@ namespace host {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-constexpr size_t kParamsKept = 16;
+constexpr size_t kParamsKept = 64;
 
 uint16_t TildeKey(int code) {
   switch (code) {
@@ -102,15 +102,22 @@ void KeyDecoder::Feed(std::string_view bytes, uint64_t now_micros) {
   }
 }
 
+// A reply may come in pieces over a slow line: it is given longer than a key's sequence.
+bool KeyDecoder::InReply() const {
+  return state_ == State::String || state_ == State::StringEscape ||
+         (state_ == State::CsiParams && !params_.empty() && params_[0] == '?');
+}
+
 void KeyDecoder::Expire(uint64_t now_micros) {
-  if (state_ == State::Ground || now_micros < since_ + kEscapeMicros) return;
+  if (state_ == State::Ground || now_micros < Deadline()) return;
   if (state_ == State::Escape) keys_.push_back(key::kEsc);  // Esc on its own
   if (state_ == State::Ss3) keys_.push_back(AltKeyWord('o'));
   state_ = State::Ground;  // any other sequence cut short is dropped whole
 }
 
 uint64_t KeyDecoder::Deadline() const {
-  return state_ == State::Ground ? 0 : since_ + kEscapeMicros;
+  if (state_ == State::Ground) return 0;
+  return since_ + (InReply() ? kReplyMicros : kEscapeMicros);
 }
 
 std::vector<uint16_t> KeyDecoder::Take() {
@@ -131,6 +138,9 @@ void KeyDecoder::Byte(uint8_t b) {
       } else if (b == 'O') {
         state_ = State::Ss3;
         params_.clear();
+      } else if (b == '_') {  // APC: a reply (no key sends it), up to its terminator
+        state_ = State::String;
+        params_.assign(1, char(b));
       } else if (b == kEsc) {  // Esc twice, or Esc before a sequence
         keys_.push_back(key::kEsc);
         state_ = State::Escape;
@@ -174,6 +184,19 @@ void KeyDecoder::Byte(uint8_t b) {
         if (const uint16_t modified = WithModifiers(word, modifiers)) keys_.push_back(modified);
       }
       return;
+    case State::String:
+      if (b == kEsc) {
+        state_ = State::StringEscape;
+      } else if (b == 0x07) {  // BEL ends it too, as xterm allows
+        EndString();
+      } else if (params_.size() < kParamsKept) {
+        params_.push_back(char(b));
+      }
+      return;
+    case State::StringEscape:
+      EndString();
+      if (b != '\\') Byte(kEsc), Byte(b);  // not a terminator: the Esc begins something new
+      return;
     case State::Utf8:
       if ((b & 0xC0) != 0x80) {  // not a continuation: the character is dropped
         state_ = State::Ground;
@@ -205,8 +228,27 @@ void KeyDecoder::Ground(uint8_t b) {
   // any other byte is not UTF-8 and is dropped
 }
 
+void KeyDecoder::EndString() {
+  state_ = State::Ground;
+  // The kitty graphics protocol's answer to a query: _Gi=<id>;OK
+  if (params_.compare(0, 2, "_G") == 0 && params_.find(";OK") != std::string::npos) {
+    replies_.kitty_graphics = true;
+  }
+}
+
 void KeyDecoder::EndCsi(char final_byte) {
   state_ = State::Ground;
+  if (final_byte == 'c' && !params_.empty() && params_[0] == '?') {  // device attributes
+    replies_.device_attributes = true;
+    size_t start = 1;
+    while (start <= params_.size()) {
+      size_t end = params_.find(';', start);
+      if (end == std::string::npos) end = params_.size();
+      if (params_.compare(start, end - start, "4") == 0) replies_.sixel = true;
+      start = end + 1;
+    }
+    return;
+  }
   if (!params_.empty() && (params_[0] < '0' || params_[0] > '9') && params_[0] != ';') return;
   // The key's number, then (xterm's way) 1 + the modifiers held with it.
   int numbers[2] = {params_.empty() ? 1 : 0, 1};

@@ -10,10 +10,19 @@
 
 namespace host {
 
+// What the terminal said of itself, in answer to the queries the terminal host sends.
+struct TerminalReplies {
+  bool device_attributes = false;  // the primary device attributes came (CSI ? ... c)
+  bool sixel = false;              // ... with 4 among them
+  bool kitty_graphics = false;     // the kitty graphics protocol answered its query
+};
+
 class KeyDecoder {
  public:
   // A lone Esc is a key of its own when nothing follows it within this time.
   static constexpr uint64_t kEscapeMicros = 50'000;
+  // The longest a terminal's reply to a query may take to come whole.
+  static constexpr uint64_t kReplyMicros = 1'000'000;
 
   void Feed(std::string_view bytes, uint64_t now_micros);
   // Ends a sequence that has waited too long for its next byte.
@@ -21,12 +30,26 @@ class KeyDecoder {
   // When the pending bytes must be looked at again (0: nothing is pending).
   uint64_t Deadline() const;
   std::vector<uint16_t> Take();
+  // Answers to queries are taken out of the input here, never read as keys.
+  const TerminalReplies& replies() const { return replies_; }
 
  private:
-  enum class State { Ground, Escape, CsiParams, CsiIntermediates, LinuxFunction, Ss3, Utf8 };
+  enum class State {
+    Ground,
+    Escape,
+    CsiParams,
+    CsiIntermediates,
+    LinuxFunction,
+    Ss3,
+    Utf8,
+    String,        // a control string (APC, DCS, OSC) up to its terminator
+    StringEscape,  // an Esc inside one: the terminator ESC \\, or the string's end
+  };
   void Byte(uint8_t b);
   void Ground(uint8_t b);
   void EndCsi(char final_byte);
+  void EndString();
+  bool InReply() const;
 
   State state_ = State::Ground;
   uint64_t since_ = 0;  // when the sequence under way began
@@ -34,6 +57,7 @@ class KeyDecoder {
   std::string utf8_;    // the bytes of a character under way
   size_t utf8_length_ = 0;
   std::vector<uint16_t> keys_;
+  TerminalReplies replies_;
 };
 
 }  // namespace host

@@ -10,6 +10,7 @@ namespace host {
 
 struct PictureView::Impl {
   ChafaTermInfo* term = nullptr;
+  ChafaPixelMode guessed = CHAFA_PIXEL_MODE_SYMBOLS;
   ChafaPixelMode pixel_mode = CHAFA_PIXEL_MODE_SYMBOLS;
   ChafaCanvasMode canvas_mode = CHAFA_CANVAS_MODE_TRUECOLOR;
 };
@@ -25,6 +26,7 @@ PictureView::PictureView(int colours) : impl_(new Impl) {
   } else if (chafa_term_info_have_seq(impl_->term, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
     impl_->pixel_mode = CHAFA_PIXEL_MODE_SIXELS;
   }
+  impl_->guessed = impl_->pixel_mode;
   impl_->canvas_mode = colours >= 0x1000000 ? CHAFA_CANVAS_MODE_TRUECOLOR
                        : colours >= 256     ? CHAFA_CANVAS_MODE_INDEXED_240
                        : colours >= 16      ? CHAFA_CANVAS_MODE_INDEXED_16
@@ -35,6 +37,32 @@ PictureView::PictureView(int colours) : impl_(new Impl) {
     const std::string ct = colorterm;
     if (ct == "truecolor" || ct == "24bit") impl_->canvas_mode = CHAFA_CANVAS_MODE_TRUECOLOR;
   }
+}
+
+void PictureView::Use(Pixels pixels) {
+  switch (pixels) {
+    case Pixels::Guess:
+      impl_->pixel_mode = impl_->guessed;
+      return;
+    case Pixels::Blocks:
+      impl_->pixel_mode = CHAFA_PIXEL_MODE_SYMBOLS;
+      return;
+    case Pixels::Sixel:
+    case Pixels::Kitty:
+      impl_->pixel_mode =
+          pixels == Pixels::Sixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY;
+      // The terminal said it has them, whatever its name suggests: the sequences come from
+      // libchafa's fallback, which has them all.
+      if (ChafaTermInfo* all = chafa_term_db_get_fallback_info(chafa_term_db_get_default())) {
+        chafa_term_info_supplement(impl_->term, all);
+        chafa_term_info_unref(all);
+      }
+      return;
+  }
+}
+
+bool PictureView::GuessHasPixels() const {
+  return impl_->guessed != CHAFA_PIXEL_MODE_SYMBOLS;
 }
 
 PictureView::~PictureView() {

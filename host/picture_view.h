@@ -12,6 +12,8 @@ namespace host {
 
 class PictureView {
  public:
+  enum class Pixels { Guess, Blocks, Sixel, Kitty };
+
   explicit PictureView(int colours);
   ~PictureView();
   PictureView(const PictureView&) = delete;
@@ -20,6 +22,12 @@ class PictureView {
   // The escape sequences that draw `frame` on a terminal of `cols` x `rows` cells of
   // `cell_width` x `cell_height` pixels (0 when unknown), from the top left corner.
   std::string Render(const Frame& frame, int cols, int rows, int cell_width, int cell_height);
+
+  // How pictures are drawn: as libchafa guesses from the environment (the default), in
+  // blocks, or by a protocol the terminal said it has.
+  void Use(Pixels pixels);
+  // Whether the guess from the environment is a pixel protocol.
+  bool GuessHasPixels() const;
 
  private:
   struct Impl;

@@ -159,6 +159,17 @@ bool TerminalHost::Start(std::string& error) {
   }
   g_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
+  const char* pictures = std::getenv("TESSIVAR_PICTURES");
+  const std::string choice = pictures ? pictures : "";
+  if (choice == "text") {
+    pictures_ = Pictures::Text;
+  } else if (choice == "blocks") {
+    pictures_ = Pictures::Blocks;
+  } else if (!choice.empty() && choice != "auto") {
+    error = "tessivar: TESSIVAR_PICTURES=" + choice + " is not a choice; use auto, text or blocks";
+    return false;
+  }
+
   g_have_termios = ::tcgetattr(STDIN_FILENO, &g_shell_termios) == 0;
   InstallSignalHandlers(EmergencyRestore);  // before ncurses, so that it leaves SIGWINCH to us
 
@@ -200,11 +211,60 @@ bool TerminalHost::Start(std::string& error) {
   scrollok(stdscr, FALSE);
   SetupColours();
   picture_ = std::make_unique<PictureView>(colour_mode_);
+  if (pictures_ == Pictures::Blocks) picture_->Use(PictureView::Pixels::Blocks);
   audio_ = std::make_unique<Audio>();
   too_small_ = LINES < 25 || COLS < 80;
   erase();
   refresh();
+  if (pictures_ == Pictures::Auto) AskWhatTheTerminalShows();
   return true;
+}
+
+// The kitty graphics protocol's query, then the primary device attributes: every terminal
+// answers the second, and one with kitty graphics the first before it. The answers come
+// with the keys and are taken out there; the choice waits for them only when the first
+// picture comes.
+void TerminalHost::AskWhatTheTerminalShows() {
+  const char* term = std::getenv("TERM");
+  const bool console = term != nullptr && std::strncmp(term, "linux", 5) == 0;  // no APC there
+  const std::string query =
+      std::string(console ? "" : "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\") + "\x1b[c";
+  if (::write(STDOUT_FILENO, query.data(), query.size()) == ssize_t(query.size())) {
+    asked_at_ = NowMicros();
+  }
+}
+
+bool TerminalHost::PicturesAsText() {
+  if (pictures_ == Pictures::Text) return true;
+  if (pictures_ == Pictures::Blocks || pictures_decided_) return pictures_as_text_;
+  // Wait a moment for the answers, if they have not come; keys that come meanwhile stay.
+  constexpr uint64_t kAnswerMicros = 300'000;
+  while (asked_at_ != 0 && !decoder_.replies().device_attributes &&
+         NowMicros() < asked_at_ + kAnswerMicros) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    const uint64_t left = asked_at_ + kAnswerMicros - NowMicros();
+    if (::poll(&fd, 1, int(left / 1000) + 1) <= 0) continue;
+    const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+    ::fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+    ReadInput();
+    ::fcntl(STDIN_FILENO, F_SETFL, flags);
+  }
+  const TerminalReplies& replies = decoder_.replies();
+  pictures_decided_ = true;
+  if (replies.kitty_graphics) {
+    picture_->Use(PictureView::Pixels::Kitty);
+  } else if (replies.sixel) {
+    picture_->Use(PictureView::Pixels::Sixel);
+  } else {
+    // No protocol it answers for: the guess from its name may still know one that has no
+    // query (iTerm2's), but never inside tmux or screen, which answer for themselves.
+    const char* term = std::getenv("TERM");
+    const bool multiplexer = std::getenv("TMUX") != nullptr ||
+                             (term != nullptr && (std::strncmp(term, "screen", 6) == 0 ||
+                                                  std::strncmp(term, "tmux", 4) == 0));
+    pictures_as_text_ = multiplexer || !picture_->GuessHasPixels();
+  }
+  return pictures_as_text_;
 }
 
 TerminalHost::~TerminalHost() {
@@ -251,16 +311,24 @@ void TerminalHost::SetupColours() {
     }
     return;
   }
-  for (int bg = 0; bg < 8; ++bg) {
+  // Pairs 1 to 128: the eight backgrounds of text; 129 to 256, where there are so many, the
+  // bright ones that the pictures' text renditions use.
+  bright_pairs_ = COLOR_PAIRS > 256 && g_utf8;  // COLOR_PAIR() holds no more than 255
+  for (int bg = 0; bg < (bright_pairs_ ? 16 : 8); ++bg) {
     for (int fg = 0; fg < 16; ++fg) {
       init_extended_pair(1 + bg * 16 + fg, TerminalColour(fg, mode), TerminalColour(bg, mode));
     }
   }
 }
 
-int TerminalHost::PairFor(uint8_t attr, bool monochrome, unsigned& flags) const {
+int TerminalHost::PairFor(uint8_t attr, bool monochrome, bool bright_backgrounds,
+                          unsigned& flags) const {
   int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  flags = (attr & 0x80) ? A_BLINK : 0;
+  flags = (attr & 0x80) && !bright_backgrounds ? A_BLINK : 0;
+  if (bright_backgrounds && (attr & 0x80)) {
+    if (bright_pairs_) return 129 + bg * 16 + fg;
+    if (colour_mode_ == 0) flags |= A_REVERSE;  // no colours: bright backgrounds reversed
+  }
   if (monochrome) {
     // The monochrome display: underline, bright, reverse and invisible, in grey on black.
     const int masked = attr & 0x77;
@@ -370,23 +438,7 @@ void TerminalHost::Present(const Frame& frame) {
     last_cursor_visible_ = -2;
     return;
   }
-  if (frame.graphics) {
-    if (!showing_picture_ || frame.graphics_serial != shown_picture_) {
-      winsize ws{};
-      ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
-      const int cw = ws.ws_col ? ws.ws_xpixel / ws.ws_col : 0;
-      const int ch = ws.ws_row ? ws.ws_ypixel / ws.ws_row : 0;
-      const std::string out = picture_->Render(frame, COLS, LINES, cw, ch);
-      curs_set(0);
-      refresh();
-      (void)!::write(STDOUT_FILENO, out.data(), out.size());
-      showing_picture_ = true;
-      shown_picture_ = frame.graphics_serial;
-    }
-    shown_valid_ = false;
-    last_cursor_visible_ = -1;
-    return;
-  }
+  if (frame.graphics) return DrawPicture(frame);
   if (showing_picture_) {  // back to text: ncurses must not trust what it thinks is shown
     showing_picture_ = false;
     clearok(curscr, TRUE);
@@ -395,16 +447,60 @@ void TerminalHost::Present(const Frame& frame) {
   DrawText(frame);
 }
 
+void TerminalHost::DrawPicture(const Frame& frame) {
+  if (frame.picture_text && PicturesAsText()) {
+    if (showing_picture_) {  // from pixels to cells
+      showing_picture_ = false;
+      clearok(curscr, TRUE);
+      shown_valid_ = false;
+    }
+    if (last_cursor_visible_ != 0) curs_set(0);
+    last_cursor_visible_ = 0;
+    if (DrawCells(frame.picture_text, false, true)) refresh();
+    return;
+  }
+  if (!showing_picture_ || frame.graphics_serial != shown_picture_) {
+    winsize ws{};
+    ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
+    const int cw = ws.ws_col ? ws.ws_xpixel / ws.ws_col : 0;
+    const int ch = ws.ws_row ? ws.ws_ypixel / ws.ws_row : 0;
+    const std::string out = picture_->Render(frame, COLS, LINES, cw, ch);
+    curs_set(0);
+    refresh();
+    (void)!::write(STDOUT_FILENO, out.data(), out.size());
+    showing_picture_ = true;
+    shown_picture_ = frame.graphics_serial;
+  }
+  shown_valid_ = false;
+  last_cursor_visible_ = -1;
+}
+
 void TerminalHost::DrawText(const Frame& frame) {
+  const bool changed = DrawCells(frame.text, frame.monochrome, false);
+  const int visible = frame.cursor_visible ? 1 : 0;
+  if (changed || visible != last_cursor_visible_ || frame.cursor_row != last_cursor_row_ ||
+      frame.cursor_col != last_cursor_col_) {
+    if (visible != last_cursor_visible_) curs_set(visible);
+    move(std::clamp(frame.cursor_row, 1, 25) - 1, std::clamp(frame.cursor_col, 1, 80) - 1);
+    refresh();
+    last_cursor_visible_ = visible;
+    last_cursor_row_ = frame.cursor_row;
+    last_cursor_col_ = frame.cursor_col;
+  }
+}
+
+bool TerminalHost::DrawCells(const uint8_t* cells, bool monochrome, bool bright_backgrounds) {
+  if (bright_backgrounds != shown_bright_backgrounds_) shown_valid_ = false;
+  shown_bright_backgrounds_ = bright_backgrounds;
   bool changed = !shown_valid_;
   for (int i = 0; i < 2000; ++i) {
-    const uint8_t ch = frame.text[i * 2], attr = frame.text[i * 2 + 1];
+    const uint8_t ch = cells[i * 2], attr = cells[i * 2 + 1];
     const uint16_t word = uint16_t(ch | attr << 8);
     if (shown_valid_ && shown_[size_t(i)] == word) continue;
     shown_[size_t(i)] = word;
     changed = true;
     unsigned flags = 0;
-    const int pair = PairFor(attr, frame.monochrome, flags);
+    const int pair = PairFor(attr, monochrome, bright_backgrounds, flags);
     if (g_utf8) {
       wchar_t glyph[2] = {wchar_t(Cp437ToUnicode(ch)), 0};
       if (glyph[0] == 0xA0) glyph[0] = L' ';
@@ -416,16 +512,7 @@ void TerminalHost::DrawText(const Frame& frame) {
     }
   }
   shown_valid_ = true;
-  const int visible = frame.cursor_visible ? 1 : 0;
-  if (changed || visible != last_cursor_visible_ || frame.cursor_row != last_cursor_row_ ||
-      frame.cursor_col != last_cursor_col_) {
-    if (visible != last_cursor_visible_) curs_set(visible);
-    move(std::clamp(frame.cursor_row, 1, 25) - 1, std::clamp(frame.cursor_col, 1, 80) - 1);
-    refresh();
-    last_cursor_visible_ = visible;
-    last_cursor_row_ = frame.cursor_row;
-    last_cursor_col_ = frame.cursor_col;
-  }
+  return changed;
 }
 
 uint64_t TerminalHost::Tone(double hz, double ticks) {

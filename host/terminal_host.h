@@ -43,9 +43,17 @@ class TerminalHost : public Host {
   void ReadInput();
   void HandleResize();
   void DrawText(const Frame& frame);
+  // The 80 x 25 cells of `cells`; `bright_backgrounds`: bit 7 of an attribute is a bright
+  // background, not blinking.
+  bool DrawCells(const uint8_t* cells, bool monochrome, bool bright_backgrounds);
+  void DrawPicture(const Frame& frame);
   void DrawNotice();
   void SetupColours();
-  int PairFor(uint8_t attr, bool monochrome, unsigned& flags) const;
+  int PairFor(uint8_t attr, bool monochrome, bool bright_backgrounds, unsigned& flags) const;
+  // Where the terminal can show only cells, pictures are shown by their text renditions.
+  enum class Pictures { Auto, Text, Blocks };
+  void AskWhatTheTerminalShows();
+  bool PicturesAsText();
 
   std::string notices_;  // what the learner is told once the terminal is given back
   uint64_t start_micros_ = 0;
@@ -58,7 +66,12 @@ class TerminalHost : public Host {
   bool shown_valid_ = false;
   bool showing_picture_ = false;
   bool too_small_ = false;
-  uint64_t shown_picture_ = 0;  // the serial of the picture last drawn
+  uint64_t shown_picture_ = 0;             // the serial of the picture last drawn
+  bool shown_bright_backgrounds_ = false;  // how the cells in shown_ were drawn
+  Pictures pictures_ = Pictures::Auto;
+  bool pictures_decided_ = false, pictures_as_text_ = false;
+  uint64_t asked_at_ = 0;      // when the terminal was asked what it shows (0: not asked)
+  bool bright_pairs_ = false;  // colour pairs for the bright backgrounds
   bool active_ = false;
   int colour_mode_ = 0;  // 0 none, 8, 16, 256 or direct
   int last_cursor_row_ = -1, last_cursor_col_ = -1, last_cursor_visible_ = -1;

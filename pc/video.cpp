@@ -172,6 +172,12 @@ void Video::ScrollUp(int lines, uint8_t attr, int top, int left, int bottom, int
   }
 }
 
+void Video::SetPictureText(std::vector<uint8_t> cells) {
+  if (cells.size() != 4000) return;
+  picture_text_ = std::move(cells);
+  picture_text_serial_ = serial_;
+}
+
 void Video::SetPalette(const std::array<uint32_t, 16>& palette) {
   palette_ = palette;
   ++serial_;
@@ -243,6 +249,7 @@ host::Frame Video::BuildFrame() {
     frame.pixels = pixels_.data();
     frame.palette = palette_.data();
     frame.graphics_serial = serial_;
+    if (picture_text_serial_ == serial_) frame.picture_text = picture_text_.data();
   }
   return frame;
 }

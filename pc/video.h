@@ -47,6 +47,9 @@ class Video {
   uint8_t* pixels() { return pixels_.data(); }
   void SetPalette(const std::array<uint32_t, 16>& palette);
   void PictureChanged() { ++serial_; }
+  // A text page of the picture now shown (4000 bytes, see host::Frame::picture_text); it
+  // stands until the picture changes.
+  void SetPictureText(std::vector<uint8_t> cells);
 
   host::Frame BuildFrame();
 
@@ -56,6 +59,8 @@ class Video {
   std::vector<uint8_t> pixels_;
   std::array<uint32_t, 16> palette_{};
   uint64_t serial_ = 1;
+  std::vector<uint8_t> picture_text_;
+  uint64_t picture_text_serial_ = 0;  // the picture it belongs to
 };
 
 }  // namespace pc

@@ -72,6 +72,24 @@ int16_t SetDisplayMode(int16_t mode) {
   return 0;
 }
 
+namespace {
+
+// A picture of the library may have a text rendition beside it (the same name, .TXT: a text
+// page of 80 x 25 cells), which a front end without pixels shows in its place.
+void ShowTextRendition(const std::string& library, const std::string& member, KitState& kit,
+                       pc::Video& video) {
+  const std::string name = member.substr(0, member.find('.')) + ".TXT";
+  LibraryReader reader(kit.work, kit.work_size);
+  std::vector<uint8_t> cells(4000);
+  if (reader.Open(library) == 0 && reader.FindMember(name) == 0 &&
+      reader.Read(cells.data(), cells.size())) {
+    video.SetPictureText(std::move(cells));
+  }
+  reader.Close();
+}
+
+}  // namespace
+
 int16_t ShowLibraryPicture(const std::string& library, const std::string& member, int16_t x,
                            int16_t y, int16_t page) {
   (void)page;  // the graphics modes used here have one page
@@ -84,6 +102,8 @@ int16_t ShowLibraryPicture(const std::string& library, const std::string& member
   if (result == 0) {
     pc::Video& video = pc::Pc().video();
     result = DrawPcx(reader, video, x, y);
+    reader.Close();
+    if (result == 0) ShowTextRendition(library, member, kit, video);
   }
   reader.Close();
   return result;

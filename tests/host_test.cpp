@@ -113,4 +113,34 @@ TEST(KeyDecoder, EscAloneWithin50ms) {
   EXPECT_EQ(decoder.Take(), std::vector<uint16_t>{0x82});
 }
 
+// The terminal's answers to the queries about pictures are taken out of the input, however
+// they are split and however slowly they come, and the keys around them stay keys.
+TEST(KeyDecoder, RepliesAreNotKeys) {
+  struct Case {
+    std::vector<std::string> pieces;
+    bool sixel, kitty;
+  };
+  const std::vector<Case> cases = {
+      {{"a\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22cb"}, true, true},  // an xterm as a VT340, kitty
+      {{"a\x1b[?1;2cb"}, false, false},                       // tmux
+      {{"a\x1b_Gi=31;EINVAL:x\x1b\\", "\x1b[?64;", "1;2;14c", "b"}, false, false},
+      {{"a\x1b[?63;1;2;4", ";6;9c", "b"}, true, false},
+  };
+  for (const Case& c : cases) {
+    host::KeyDecoder decoder;
+    uint64_t now = 1000;
+    for (const std::string& piece : c.pieces) {
+      decoder.Feed(piece, now);
+      now += 200'000;  // more than a key's sequence may take, less than a reply
+      decoder.Expire(now);
+    }
+    EXPECT_EQ(decoder.Take(),
+              (std::vector<uint16_t>{host::AsciiKeyWord('a'), host::AsciiKeyWord('b')}))
+        << c.pieces[0];
+    EXPECT_TRUE(decoder.replies().device_attributes);
+    EXPECT_EQ(decoder.replies().sixel, c.sixel) << c.pieces[0];
+    EXPECT_EQ(decoder.replies().kitty_graphics, c.kitty) << c.pieces[0];
+  }
+}
+
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -75,6 +77,80 @@ void Tmux::LoadAndPaste(const std::string& file) {
 
 std::string Tmux::Capture(bool escapes) {
   return Run(std::string("capture-pane -p -t t") + (escapes ? " -e" : ""));
+}
+
+namespace {
+
+// Applies one SGR sequence's parameters ("38;5;16", "0", ...) to `look`.
+void ApplySgr(const std::string& params, PaneCell& look) {
+  std::vector<int> p;
+  size_t start = 0;
+  while (start <= params.size()) {
+    size_t end = params.find_first_of(";:", start);
+    if (end == std::string::npos) end = params.size();
+    p.push_back(end > start ? std::atoi(params.substr(start, end - start).c_str()) : 0);
+    start = end + 1;
+  }
+  for (size_t i = 0; i < p.size(); ++i) {
+    const int v = p[i];
+    if (v == 0) {
+      look = PaneCell();
+    } else if (v == 1) {
+      look.bold = true;
+    } else if (v == 22) {
+      look.bold = false;
+    } else if (v == 7) {
+      look.reverse = true;
+    } else if (v == 27) {
+      look.reverse = false;
+    } else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+      (v == 38 ? look.fg : look.bg) = p[i + 2];
+      i += 2;
+    } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+      (v == 38 ? look.fg : look.bg) = p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4];
+      i += 4;
+    } else if (v >= 30 && v <= 37) {
+      look.fg = v - 30;
+    } else if (v >= 90 && v <= 97) {
+      look.fg = v - 90 + 8;
+    } else if (v == 39) {
+      look.fg = -1;
+    } else if (v >= 40 && v <= 47) {
+      look.bg = v - 40;
+    } else if (v >= 100 && v <= 107) {
+      look.bg = v - 100 + 8;
+    } else if (v == 49) {
+      look.bg = -1;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<PaneCell>> Tmux::Cells() {
+  const std::string text = Capture(true);
+  std::vector<std::vector<PaneCell>> rows(1);
+  PaneCell look;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
+      const size_t end = text.find_first_of("ABCDEFGHJKSTfmhlr", i + 2);
+      if (end == std::string::npos) break;
+      if (text[end] == 'm') ApplySgr(text.substr(i + 2, end - i - 2), look);
+      i = end + 1;
+    } else {
+      size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+      PaneCell cell = look;
+      cell.ch = text.substr(i, length);
+      rows.back().push_back(cell);
+      i += length;
+    }
+  }
+  for (auto& row : rows) row.resize(std::max<size_t>(row.size(), 80), PaneCell());
+  return rows;
 }
 
 std::string Tmux::Line(int row) {

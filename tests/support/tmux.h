@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -9,6 +10,17 @@ namespace testing_support {
 // ExpectTerminalRestored), and a wait that keeps the pane open.
 inline const std::string kAfterProgram =
     "; echo \"EXIT=$?\"; stty -a | tr '\\n' ' '; echo; sleep 600";
+
+// A cell of the pane as captured with its attributes: the character (UTF-8) and its colours
+// as the terminal numbers them (-1 for the default).
+struct PaneCell {
+  std::string ch = " ";
+  int fg = -1, bg = -1;
+  bool bold = false, reverse = false;
+  bool SameLook(const PaneCell& o) const {
+    return fg == o.fg && bg == o.bg && bold == o.bold && reverse == o.reverse;
+  }
+};
 
 class Tmux {
  public:
@@ -22,6 +34,8 @@ class Tmux {
   void LoadAndPaste(const std::string& file);  // the file's bytes, pasted into the pane
   std::string Capture(bool escapes = false);   // the pane as UTF-8 lines
   std::string Line(int row);                   // one row, from 1
+  // The pane's cells with their colours: [row][column], from 0.
+  std::vector<std::vector<PaneCell>> Cells();
   // Polls the pane until `text` shows (true) or `seconds` pass (false).
   bool WaitFor(const std::string& text, double seconds = 10);
   bool WaitForGone(const std::string& text, double seconds = 10);
