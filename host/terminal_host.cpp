@@ -214,8 +214,9 @@ bool TerminalHost::Start(std::string& error) {
   if (pictures_ == Pictures::Blocks) picture_->Use(PictureView::Pixels::Blocks);
   audio_ = std::make_unique<Audio>();
   too_small_ = LINES < 25 || COLS < 80;
-  erase();
-  refresh();
+  // From here on the frames go out through the writer; ncurses gives the terminal back.
+  writer_.Load();
+  ForgetScreen();
   if (pictures_ == Pictures::Auto) AskWhatTheTerminalShows();
   return true;
 }
@@ -278,78 +279,56 @@ void TerminalHost::Restore() {
   }
   if (!active_) return;
   active_ = false;
-  attrset(A_NORMAL);
-  curs_set(1);
+  // The writer's attributes off and the cursor shown; ncurses, which did not see them, is
+  // told where the cursor is no longer known, and gives back the rest.
+  writer_.Finish();
+  mvcur(-1, -1, LINES - 1, 0);
+  std::fflush(stdout);
   endwin();
   RemoveSignalHandlers();
   if (!notices_.empty()) std::fputs(notices_.c_str(), stderr);
 }
 
-// The colour pair of a foreground and background on an 8-colour terminal: the 64 of them fit
-// in its 64 pairs with grey on black as pair 0, the terminal's default.
-static int EightColourPair(int fg, int bg) {
-  const int pair = bg * 8 + (fg & 7);
-  if (pair == 7) return 0;      // grey on black
-  return pair == 0 ? 7 : pair;  // black on black takes the place grey on black left
-}
-
 void TerminalHost::SetupColours() {
   colour_mode_ = 0;
   if (!has_colors() || start_color() == ERR) return;
-  int mode = COLORS >= 0x1000000 ? 0x1000000 : COLORS >= 256 ? 256 : COLORS >= 16 ? 16 : 8;
-  if (mode >= 16 && COLOR_PAIRS < 129) mode = 8;
-  if (COLOR_PAIRS < 64) return;
-  colour_mode_ = mode;
-  if (mode == 8) {
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 8; ++fg) {
-        const int pair = EightColourPair(fg, bg);
-        if (pair != 0)
-          init_pair(short(pair), short(TerminalColour(fg, 8)), short(TerminalColour(bg, 8)));
-      }
-    }
-    return;
-  }
-  // Pairs 1 to 128: the eight backgrounds of text; 129 to 256, where there are so many, the
-  // bright ones that the pictures' text renditions use.
-  bright_pairs_ = COLOR_PAIRS > 256 && g_utf8;  // COLOR_PAIR() holds no more than 255
-  for (int bg = 0; bg < (bright_pairs_ ? 16 : 8); ++bg) {
-    for (int fg = 0; fg < 16; ++fg) {
-      init_extended_pair(1 + bg * 16 + fg, TerminalColour(fg, mode), TerminalColour(bg, mode));
-    }
-  }
+  colour_mode_ = COLORS >= 0x1000000 ? 0x1000000 : COLORS >= 256 ? 256 : COLORS >= 16 ? 16 : 8;
 }
 
-int TerminalHost::PairFor(uint8_t attr, bool monochrome, bool bright_backgrounds,
-                          unsigned& flags) const {
+CellLook TerminalHost::LookFor(uint8_t attr, bool monochrome, bool bright_backgrounds) const {
   int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  flags = (attr & 0x80) && !bright_backgrounds ? A_BLINK : 0;
-  if (bright_backgrounds && (attr & 0x80)) {
-    if (bright_pairs_) return 129 + bg * 16 + fg;
-    if (colour_mode_ == 0) flags |= A_REVERSE;  // no colours: bright backgrounds reversed
+  CellLook look;
+  if (attr & 0x80) {
+    if (bright_backgrounds) {
+      bg |= 8;
+    } else {
+      look.blink = true;
+    }
   }
   if (monochrome) {
     // The monochrome display: underline, bright, reverse and invisible, in grey on black.
     const int masked = attr & 0x77;
     const bool reverse = masked == 0x70;
     const bool invisible = masked == 0x00;
-    if ((attr & 0x07) == 0x01 && !reverse) flags |= A_UNDERLINE;
-    if (attr & 0x08) flags |= A_BOLD;
+    look.underline = (attr & 0x07) == 0x01 && !reverse;
+    look.bold = (attr & 0x08) != 0;
     fg = invisible ? 0 : reverse ? 0 : 7;
     bg = reverse ? 7 : 0;
     if ((attr & 0x08) && !reverse && colour_mode_ >= 16) fg = 15;
   }
   if (colour_mode_ == 0) {
-    if (bg != 0) flags |= A_REVERSE;
-    if (fg >= 8) flags |= A_BOLD;
-    return 0;
+    look.reverse = bg != 0;
+    look.bold = look.bold || fg >= 8;
+    return look;
   }
-  if (colour_mode_ == 8) {
-    if (fg >= 8) flags |= A_BOLD;  // bright as bold
-    return EightColourPair(fg, bg);
+  if (colour_mode_ == 8) {  // bright as bold
+    look.bold = look.bold || fg >= 8;
+    fg &= 7;
+    bg &= 7;
   }
-  return 1 + bg * 16 + fg;
+  look.fg = TerminalColour(fg, colour_mode_);
+  look.bg = TerminalColour(bg, colour_mode_);
+  return look;
 }
 
 uint64_t TerminalHost::NowMicros() {
@@ -413,20 +392,24 @@ void TerminalHost::HandleResize() {
     resize_term(ws.ws_row, ws.ws_col);
   }
   too_small_ = LINES < 25 || COLS < 80;
-  shown_valid_ = false;
   showing_picture_ = false;
+  ForgetScreen();
+}
+
+// The terminal's screen is not known any more: the next frame clears it and draws it whole.
+void TerminalHost::ForgetScreen() {
+  shown_valid_ = false;
   last_cursor_visible_ = -1;
-  clearok(curscr, TRUE);
-  erase();
+  writer_.Forget();
+  need_clear_ = true;
 }
 
 void TerminalHost::DrawNotice() {
-  erase();
-  attrset(A_NORMAL);
-  curs_set(0);
-  mvaddnstr(0, 0, "Tessivar needs a terminal of 80 x 25.", COLS);
-  mvaddnstr(1, 0, "Please make this window larger.", COLS);
-  refresh();
+  writer_.Clear();
+  writer_.Text(0, 0, "Tessivar needs a terminal of 80 x 25.");
+  writer_.Text(1, 0, "Please make this window larger.");
+  writer_.Cursor(false, 0, 0);
+  writer_.Flush();
 }
 
 void TerminalHost::Present(const Frame& frame) {
@@ -439,10 +422,9 @@ void TerminalHost::Present(const Frame& frame) {
     return;
   }
   if (frame.graphics) return DrawPicture(frame);
-  if (showing_picture_) {  // back to text: ncurses must not trust what it thinks is shown
+  if (showing_picture_) {  // back to text from pixels: the screen must be drawn anew
     showing_picture_ = false;
-    clearok(curscr, TRUE);
-    shown_valid_ = false;
+    ForgetScreen();
   }
   DrawText(frame);
 }
@@ -451,12 +433,12 @@ void TerminalHost::DrawPicture(const Frame& frame) {
   if (frame.picture_text && PicturesAsText()) {
     if (showing_picture_) {  // from pixels to cells
       showing_picture_ = false;
-      clearok(curscr, TRUE);
-      shown_valid_ = false;
+      ForgetScreen();
     }
-    if (last_cursor_visible_ != 0) curs_set(0);
+    DrawCells(frame.picture_text, false, true);
+    writer_.Cursor(false, 0, 0);
     last_cursor_visible_ = 0;
-    if (DrawCells(frame.picture_text, false, true)) refresh();
+    writer_.Flush();
     return;
   }
   if (!showing_picture_ || frame.graphics_serial != shown_picture_) {
@@ -464,14 +446,15 @@ void TerminalHost::DrawPicture(const Frame& frame) {
     ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
     const int cw = ws.ws_col ? ws.ws_xpixel / ws.ws_col : 0;
     const int ch = ws.ws_row ? ws.ws_ypixel / ws.ws_row : 0;
+    writer_.Cursor(false, 0, 0);
+    writer_.Flush();
     const std::string out = picture_->Render(frame, COLS, LINES, cw, ch);
-    curs_set(0);
-    refresh();
     (void)!::write(STDOUT_FILENO, out.data(), out.size());
     showing_picture_ = true;
     shown_picture_ = frame.graphics_serial;
+    ForgetScreen();
+    need_clear_ = false;  // the picture cleared it; the text that follows clears it again
   }
-  shown_valid_ = false;
   last_cursor_visible_ = -1;
 }
 
@@ -480,39 +463,83 @@ void TerminalHost::DrawText(const Frame& frame) {
   const int visible = frame.cursor_visible ? 1 : 0;
   if (changed || visible != last_cursor_visible_ || frame.cursor_row != last_cursor_row_ ||
       frame.cursor_col != last_cursor_col_) {
-    if (visible != last_cursor_visible_) curs_set(visible);
-    move(std::clamp(frame.cursor_row, 1, 25) - 1, std::clamp(frame.cursor_col, 1, 80) - 1);
-    refresh();
+    // A hidden cursor stays where the writing left it; a shown one goes to its place.
+    writer_.Cursor(visible, std::clamp(frame.cursor_row, 1, 25) - 1,
+                   std::clamp(frame.cursor_col, 1, 80) - 1);
     last_cursor_visible_ = visible;
     last_cursor_row_ = frame.cursor_row;
     last_cursor_col_ = frame.cursor_col;
   }
+  writer_.Flush();
 }
 
+namespace {
+
+// A cell as it is seen: a blank shows only its background (and an underline), so its other
+// bits do not make it look different.
+uint32_t SeenAs(uint8_t ch, uint8_t attr, bool monochrome, bool bright_backgrounds) {
+  const bool blank = ch == ' ' || ch == 0x00 || ch == 0xFF;
+  const bool underline = monochrome && (attr & 0x77) != 0x70 && (attr & 0x07) == 0x01;
+  if (blank && !underline) {
+    ch = ' ';
+    attr &= bright_backgrounds || monochrome ? 0xF0 : 0x70;
+    if (monochrome) attr = (attr & 0x77) == 0x70 ? 0x70 : 0x00;
+  }
+  return uint32_t(ch) | uint32_t(attr) << 8 | uint32_t(bright_backgrounds) << 16 |
+         uint32_t(monochrome) << 17;
+}
+
+}  // namespace
+
 bool TerminalHost::DrawCells(const uint8_t* cells, bool monochrome, bool bright_backgrounds) {
-  if (bright_backgrounds != shown_bright_backgrounds_) shown_valid_ = false;
-  shown_bright_backgrounds_ = bright_backgrounds;
-  bool changed = !shown_valid_;
+  if (need_clear_) {
+    writer_.Clear();
+    need_clear_ = false;
+    shown_.fill(SeenAs(' ', 0x07, false, false));  // what a cleared screen shows
+    shown_valid_ = true;
+  }
+  // The cells that look different now; a short run of unchanged ones between two of them
+  // on a row is sent again, as it costs less than moving the cursor over it.
+  constexpr int kGapSent = 3;
+  std::array<bool, 2000> send{};
+  bool changed = false;
   for (int i = 0; i < 2000; ++i) {
-    const uint8_t ch = cells[i * 2], attr = cells[i * 2 + 1];
-    const uint16_t word = uint16_t(ch | attr << 8);
-    if (shown_valid_ && shown_[size_t(i)] == word) continue;
-    shown_[size_t(i)] = word;
-    changed = true;
-    unsigned flags = 0;
-    const int pair = PairFor(attr, monochrome, bright_backgrounds, flags);
-    if (g_utf8) {
-      wchar_t glyph[2] = {wchar_t(Cp437ToUnicode(ch)), 0};
-      if (glyph[0] == 0xA0) glyph[0] = L' ';
-      cchar_t cell;
-      setcchar(&cell, glyph, attr_t(flags), short(pair), nullptr);
-      mvadd_wch(i / 80, i % 80, &cell);
-    } else {
-      mvaddch(i / 80, i % 80, AsciiGlyph(ch) | flags | COLOR_PAIR(pair));
+    const uint32_t seen = SeenAs(cells[i * 2], cells[i * 2 + 1], monochrome, bright_backgrounds);
+    send[size_t(i)] = !shown_valid_ || shown_[size_t(i)] != seen;
+    shown_[size_t(i)] = seen;
+    changed = changed || send[size_t(i)];
+  }
+  for (int row = 0; row < 25; ++row) {
+    int last = -1;
+    for (int col = 0; col < 80; ++col) {
+      if (!send[size_t(row * 80 + col)]) continue;
+      if (last >= 0 && col - last - 1 <= kGapSent) {
+        for (int gap = last + 1; gap < col; ++gap) send[size_t(row * 80 + gap)] = true;
+      }
+      last = col;
     }
+  }
+  for (int i = 0; i < 2000; ++i) {
+    if (send[size_t(i)]) PutCell(i, cells[i * 2], cells[i * 2 + 1], monochrome, bright_backgrounds);
   }
   shown_valid_ = true;
   return changed;
+}
+
+void TerminalHost::PutCell(int i, uint8_t ch, uint8_t attr, bool monochrome,
+                           bool bright_backgrounds) {
+  const CellLook look = LookFor(attr, monochrome, bright_backgrounds);
+  if (g_utf8) {
+    char32_t glyph = Cp437ToUnicode(ch);
+    if (glyph == 0xA0 || glyph == 0) glyph = U' ';
+    std::string utf8;
+    AppendUtf8(utf8, glyph);
+    writer_.Put(i / 80, i % 80, utf8, false, look);
+  } else {
+    const chtype c = AsciiGlyph(ch);
+    writer_.Put(i / 80, i % 80, std::string(1, char(c & A_CHARTEXT)), (c & A_ALTCHARSET) != 0,
+                look);
+  }
 }
 
 uint64_t TerminalHost::Tone(double hz, double ticks) {

@@ -11,6 +11,7 @@
 #include "host/audio.h"
 #include "host/host.h"
 #include "host/key_decoder.h"
+#include "host/screen_writer.h"
 #include "host/signals.h"
 
 namespace host {
@@ -46,10 +47,12 @@ class TerminalHost : public Host {
   // The 80 x 25 cells of `cells`; `bright_backgrounds`: bit 7 of an attribute is a bright
   // background, not blinking.
   bool DrawCells(const uint8_t* cells, bool monochrome, bool bright_backgrounds);
+  void PutCell(int i, uint8_t ch, uint8_t attr, bool monochrome, bool bright_backgrounds);
   void DrawPicture(const Frame& frame);
   void DrawNotice();
   void SetupColours();
-  int PairFor(uint8_t attr, bool monochrome, bool bright_backgrounds, unsigned& flags) const;
+  CellLook LookFor(uint8_t attr, bool monochrome, bool bright_backgrounds) const;
+  void ForgetScreen();
   // Where the terminal can show only cells, pictures are shown by their text renditions.
   enum class Pictures { Auto, Text, Blocks };
   void AskWhatTheTerminalShows();
@@ -62,16 +65,17 @@ class TerminalHost : public Host {
   std::vector<uint16_t> keys_;
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<PictureView> picture_;
-  std::array<uint16_t, 2000> shown_{};
+  ScreenWriter writer_;
+  std::array<uint32_t, 2000> shown_{};  // each cell as it is seen (see SeenAs)
+  bool need_clear_ = true;
   bool shown_valid_ = false;
   bool showing_picture_ = false;
   bool too_small_ = false;
-  uint64_t shown_picture_ = 0;             // the serial of the picture last drawn
-  bool shown_bright_backgrounds_ = false;  // how the cells in shown_ were drawn
+  uint64_t shown_picture_ = 0;  // the serial of the picture last drawn
   Pictures pictures_ = Pictures::Auto;
   bool pictures_decided_ = false, pictures_as_text_ = false;
-  uint64_t asked_at_ = 0;      // when the terminal was asked what it shows (0: not asked)
-  bool bright_pairs_ = false;  // colour pairs for the bright backgrounds
+  uint64_t asked_at_ = 0;  // when the terminal was asked what it shows (0: not asked)
+
   bool active_ = false;
   int colour_mode_ = 0;  // 0 none, 8, 16, 256 or direct
   int last_cursor_row_ = -1, last_cursor_col_ = -1, last_cursor_visible_ = -1;

@@ -38,7 +38,10 @@ void ClockTickStep() {
   pc::Machine& m = pc::Pc();
   ClockState& c = Clock();
   m.EnableInterrupts();
-  if (--c.countdown != 0) return;
+  if (--c.countdown != 0) {
+    m.QuietForTicks(uint32_t(c.countdown - 1));  // the clock's next second
+    return;
+  }
   if (++c.seconds > 59) {
     c.seconds = 0;
     if (++c.minutes > 59) {
@@ -64,6 +67,7 @@ void ClockTickStep() {
     if (c.kind == 2) m.EnableInterrupts();
   }
   c.countdown = 18;
+  m.QuietForTicks(17);
 }
 
 }  // namespace

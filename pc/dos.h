@@ -46,12 +46,12 @@ class Dos {
   const std::string& directory() const { return directory_; }
 
   // Each file service returns 0 or the DOS error number.
-  uint16_t Create(std::string_view name, uint16_t attributes, uint16_t& handle);       // 3Ch
-  uint16_t Open(std::string_view name, uint8_t access, uint16_t& handle);              // 3Dh
-  uint16_t Close(uint16_t handle);                                                     // 3Eh
-  uint16_t Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);        // 3Fh
-  uint16_t Write(uint16_t handle, const void* data, uint16_t count, uint16_t& done);   // 40h
-  uint16_t Delete(std::string_view name);                                              // 41h
+  uint16_t Create(std::string_view name, uint16_t attributes, uint16_t& handle);      // 3Ch
+  uint16_t Open(std::string_view name, uint8_t access, uint16_t& handle);             // 3Dh
+  uint16_t Close(uint16_t handle);                                                    // 3Eh
+  uint16_t Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);       // 3Fh
+  uint16_t Write(uint16_t handle, const void* data, uint16_t count, uint16_t& done);  // 40h
+  uint16_t Delete(std::string_view name);                                             // 41h
   // From the start (method 0) the offset is unsigned, as DOS takes CX:DX.
   uint16_t Seek(uint16_t handle, uint8_t method, int32_t offset, uint32_t& position);  // 42h
   uint16_t GetStamp(uint16_t handle, uint16_t& time, uint16_t& date);                  // 5700h

@@ -21,6 +21,26 @@ struct TickGuard {
 
 }  // namespace
 
+// A handler of interrupt 1Ch as the machine keeps it: it notes whether the handler made a
+// promise when it ran (a handler it chains to is kept so too, and answers for itself).
+struct TickHandlerPromise {
+  Machine* machine;
+  InterruptHandler handler;
+  void operator()(Regs& regs) const {
+    const bool outer = machine->promised_;
+    machine->promised_ = false;
+    handler(regs);
+    if (!machine->promised_) machine->quiet_ticks_ = 0;
+    machine->promised_ = outer;
+  }
+};
+
+void Machine::QuietForTicks(uint32_t ticks) {
+  if (!in_tick_) return;
+  quiet_ticks_ = std::min<uint64_t>(quiet_ticks_, ticks);
+  promised_ = true;
+}
+
 Machine& Pc() {
   return *g_current;
 }
@@ -126,6 +146,12 @@ InterruptHandler Machine::GetVector(uint8_t number) const {
 }
 
 void Machine::SetVector(uint8_t number, InterruptHandler handler) {
+  if (number == 0x1C) {
+    quiet_ticks_ = 0;  // a new handler: the next tick runs, and it tells what it promises
+    if (handler && handler.target<TickHandlerPromise>() == nullptr) {
+      handler = TickHandlerPromise{this, std::move(handler)};
+    }
+  }
   vectors_[number] = std::move(handler);
 }
 
@@ -155,6 +181,7 @@ void Machine::RunDueTicks() {
     timer_.CountTick();
     Regs regs;
     InterruptHandler handler = vectors_[0x1C];
+    quiet_ticks_ = UINT64_MAX;  // no handler: nothing is written at any tick
     if (handler) handler(regs);
   }
 }
@@ -167,9 +194,14 @@ void Machine::Idle(host::WaitReason reason) {
   RunDueTicks();
   if (int signal = host_.PendingSignal()) throw SignalEnd{signal};
   Present();
-  // Until the next tick: nothing on the screen can change before it, unless a key comes.
+  // Until the next tick that can change what is seen or read, unless a key comes first: the
+  // next one where the program reads the time or a handler has not promised to keep quiet.
+  const uint64_t quiet = reason == host::WaitReason::KeyPoll && !time_read_
+                             ? std::min<uint64_t>(quiet_ticks_, kTicksPerDay)
+                             : 0;
+  time_read_ = false;
   const uint64_t now = host_.NowMicros();
-  host_.WaitUntil(std::max(timer_.NextTickAt(), now + 1000), reason);
+  host_.WaitUntil(std::max(timer_.TickAt(timer_.TicksRun() + 1 + quiet), now + 1000), reason);
   keyboard_.PumpHost();
   RunDueTicks();
 }

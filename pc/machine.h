@@ -85,10 +85,23 @@ class Machine {
   void EnableInterrupts() { interrupts_enabled_ = true; }
   bool interrupts_enabled() const { return interrupts_enabled_; }
 
+  // --- the tick handlers' promises ---
+  // Said by a handler of interrupt 1Ch as it runs: it will write nothing in the next
+  // `ticks` ticks. A waiting program then sleeps through them. A handler that says nothing
+  // may write at every tick; the promise of a chain of handlers is the least of theirs.
+  void QuietForTicks(uint32_t ticks);
+  // Said by whatever reads the time: the program acts on it, so it wakes at every tick.
+  void TimeWasRead() {
+    if (!in_tick_) time_read_ = true;
+  }
+
   // --- waiting points ---
-  // Runs the clock ticks that fell due (cheap; every waiting point does it).
+  // Runs the clock ticks that fell due, one by one, as each would have run on time (cheap;
+  // every waiting point does it).
   void RunDueTicks();
-  // Shows the screen, then waits for input or the next tick; an empty poll's idle.
+  // Shows the screen, then waits for input or the next tick that can change what is seen or
+  // read (a key poll that read no time sleeps through the ticks its handlers promised to
+  // keep quiet); an empty poll's idle.
   void Idle(host::WaitReason reason);
   // Waits until the host clock reads `until`, running ticks as they fall due.
   void WaitUntil(uint64_t until, host::WaitReason reason);
@@ -112,6 +125,12 @@ class Machine {
   InterruptHandler vectors_[256];
   bool interrupts_enabled_ = true;
   bool in_tick_ = false;
+  // The handlers' promise after the last tick: ticks that will write nothing, and whether
+  // every handler in the chain promised (see QuietForTicks).
+  uint64_t quiet_ticks_ = 0;
+  bool promised_ = false;
+  bool time_read_ = false;
+  friend struct TickHandlerPromise;
   uint32_t colour_status_reads_ = 0;
   uint32_t mono_status_reads_ = 0;
   uint8_t hercules_config_ = 0;

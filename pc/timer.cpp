@@ -26,8 +26,8 @@ uint64_t Timer::Due() const {
   return total > ticks_run_ ? total - ticks_run_ : 0;
 }
 
-uint64_t Timer::NextTickAt() const {
-  const unsigned __int128 next = ticks_run_ + 1;
+uint64_t Timer::TickAt(uint64_t n) const {
+  const unsigned __int128 next = n;
   // Round up so that the tick is due at the returned moment.
   const unsigned __int128 micros = (next * kDivisor * 1000000ULL + kPitHz - 1) / kPitHz;
   return start_micros_ + uint64_t(micros);
@@ -45,6 +45,7 @@ void Timer::CountTick() {
 }
 
 uint32_t Timer::TickCount() const {
+  machine_.TimeWasRead();  // read outside a tick, it is the program acting on the time
   return machine_.PeekWord(bda::kSegment, bda::kTickCount) |
          uint32_t(machine_.PeekWord(bda::kSegment, bda::kTickCount + 2)) << 16;
 }
@@ -54,6 +55,7 @@ uint32_t Timer::TickCount() const {
 constexpr uint64_t kHundredthsPerDay = 8640000;
 
 void Timer::TimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) const {
+  machine_.TimeWasRead();
   const uint64_t total = uint64_t(TickCount()) * kHundredthsPerDay / kTicksPerDay;
   hundredths = int(total % 100);
   seconds = int(total / 100 % 60);

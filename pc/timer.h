@@ -18,8 +18,11 @@ class Timer {
   void Reset();
   // Ticks that fell due by the host clock and have not yet run.
   uint64_t Due() const;
-  // Host time in microseconds at which the next tick falls due.
-  uint64_t NextTickAt() const;
+  // Host time in microseconds at which the next tick falls due, or tick `n` (counted from
+  // the reset) does.
+  uint64_t NextTickAt() const { return TickAt(ticks_run_ + 1); }
+  uint64_t TickAt(uint64_t n) const;
+  uint64_t TicksRun() const { return ticks_run_; }
   // Counts one tick in the BIOS data area (the interrupt 1Ch call is the machine's).
   void CountTick();
 

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <thread>
 
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
@@ -242,6 +244,46 @@ TEST(SystemTerminal, ModifiedKeysIgnoredAndAPastedAnswerTakenWhole) {
   k.tmux->SendKeys("Escape");
   ASSERT_TRUE(k.tmux->WaitFor("Beep Sounds are ON"));
   k.Leave();
+}
+
+// What KORVANE sends while it waits on the main menu, as strace sees its writes: one write
+// a frame, a frame a clock second, and no more bytes than the cells that changed need (the
+// two cells of the "s" toggle; a digit of the clock).
+TEST(SystemTerminal, WaitingOnTheMenuCostsOneSmallWriteASecond) {
+  if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "no strace here";
+  TempDir dir, log;
+  testing_support::CopyShippedFiles(dir);
+  const std::string trace = log.File("writes");
+  Tmux tmux("strace -f -qq -e trace=write -e signal=none -o " + trace + " " + RunDir() +
+                "/korvane" + kAfter,
+            dir.path());
+  ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 15)) << tmux.Capture();
+  tmux.SendText("x");
+  ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const size_t before = log.Read("writes").size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+  tmux.SendText("s");
+  ASSERT_TRUE(tmux.WaitFor("Beep Sounds are OFF"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string writes = log.Read("writes").substr(before);
+  int frames = 0, largest = 0;
+  std::istringstream lines(writes);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("write(1, ");
+    if (at == std::string::npos) continue;
+    const size_t equals = line.rfind("= ");
+    ASSERT_NE(equals, std::string::npos) << line;
+    largest = std::max(largest, std::atoi(line.c_str() + equals + 2));
+    ++frames;
+  }
+  EXPECT_GE(frames, 3) << writes;  // the clock's seconds and the toggle
+  EXPECT_LE(frames, 6) << writes;  // and no more: one write a frame
+  EXPECT_LE(largest, 45) << writes;
+  tmux.SendKeys("F10");
+  ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
+  tmux.SendText("y");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
 }
 
 }  // namespace

@@ -87,11 +87,15 @@ void OnTick(pc::Regs& regs) {
   if (e.running) {
     if (e.countdown != 0) {
       --e.countdown;
+      m.QuietForTicks(uint32_t(e.countdown));  // the next pass comes when it reaches 0
     } else if (!e.busy) {
       e.busy = true;
       Pass(false);
       e.busy = false;
+      m.QuietForTicks(uint32_t(e.countdown));
     }
+  } else {
+    m.QuietForTicks(UINT32_MAX);  // stopped: it writes nothing
   }
   if (e.saved) e.saved(regs);  // hand the tick on
 }

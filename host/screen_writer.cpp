@@ -1,0 +1,151 @@
+#include "host/screen_writer.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace host {
+
+namespace {
+
+const char* Code(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// tputs writes one character at a time through a plain function: into this string.
+std::string* g_target = nullptr;
+
+int Append(int c) {
+  g_target->push_back(char(c));
+  return c;
+}
+
+}  // namespace
+
+void ScreenWriter::Load() {
+  cup_ = Code("cup");
+  sgr0_ = Code("sgr0");
+  bold_ = Code("bold");
+  blink_ = Code("blink");
+  rev_ = Code("rev");
+  smul_ = Code("smul");
+  setaf_ = Code("setaf");
+  setab_ = Code("setab");
+  civis_ = Code("civis");
+  cnorm_ = Code("cnorm");
+  clear_ = Code("clear");
+  smacs_ = Code("smacs");
+  rmacs_ = Code("rmacs");
+  last_cell_scrolls_ =
+      tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+  Forget();
+}
+
+void ScreenWriter::Forget() {
+  row_ = col_ = -1;
+  look_known_ = false;
+  alternate_ = false;
+  cursor_visible_ = -1;
+  lines_ = LINES;
+  cols_ = COLS;
+}
+
+void ScreenWriter::Cap(const char* code) {
+  if (code == nullptr) return;
+  g_target = &out_;
+  tputs(code, 1, Append);  // padding such as $<5> is the terminal's, not text
+  g_target = nullptr;
+}
+
+void ScreenWriter::Clear() {
+  SetLook(CellLook());
+  Cap(clear_);
+  row_ = col_ = 0;
+}
+
+void ScreenWriter::Move(int row, int col) {
+  if (row == row_ && col == col_) return;
+  if (cup_) Cap(tiparm(cup_, row, col));
+  row_ = row;
+  col_ = col;
+}
+
+void ScreenWriter::SetLook(const CellLook& look) {
+  if (look_known_ && look == look_) return;
+  // Attributes can only be turned off all at once; colours change on their own.
+  const bool off = !look_known_ || (look_.bold && !look.bold) || (look_.blink && !look.blink) ||
+                   (look_.reverse && !look.reverse) || (look_.underline && !look.underline) ||
+                   (look.fg < 0 && look_.fg >= 0) || (look.bg < 0 && look_.bg >= 0);
+  CellLook now = look_;
+  if (off) {
+    Cap(sgr0_);
+    alternate_ = false;  // sgr0 may end the alternate characters too
+    now = CellLook();
+  }
+  if (look.bold && !now.bold) Cap(bold_);
+  if (look.blink && !now.blink) Cap(blink_);
+  if (look.reverse && !now.reverse) Cap(rev_);
+  if (look.underline && !now.underline) Cap(smul_);
+  if (look.fg >= 0 && look.fg != now.fg && setaf_) Cap(tiparm(setaf_, look.fg));
+  if (look.bg >= 0 && look.bg != now.bg && setab_) Cap(tiparm(setab_, look.bg));
+  look_ = look;
+  look_known_ = true;
+}
+
+void ScreenWriter::Put(int row, int col, const std::string& glyph, bool alternate,
+                       const CellLook& look) {
+  if (row >= lines_ || col >= cols_) return;
+  if (last_cell_scrolls_ && row == lines_ - 1 && col == cols_ - 1) return;
+  Move(row, col);
+  SetLook(look);
+  if (alternate != alternate_ && smacs_ && rmacs_) {
+    Cap(alternate ? smacs_ : rmacs_);
+    alternate_ = alternate;
+  }
+  out_ += glyph;
+  if (++col_ >= cols_) row_ = col_ = -1;  // at the margin the cursor's place is not sure
+}
+
+void ScreenWriter::Text(int row, int col, const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) Put(row, col + int(i), text.substr(i, 1), false, {});
+}
+
+void ScreenWriter::Cursor(bool visible, int row, int col) {
+  if (visible) Move(row, col);
+  if (int(visible) != cursor_visible_) Cap(visible ? cnorm_ : civis_);
+  cursor_visible_ = visible;
+}
+
+bool ScreenWriter::Flush() {
+  if (out_.empty()) return false;
+  const char* data = out_.data();
+  size_t left = out_.size();
+  while (left > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, data, left);
+    if (n > 0) {
+      data += n;
+      left -= size_t(n);
+    } else if (n < 0 && errno != EINTR) {
+      break;  // the terminal has gone: nothing more can be shown
+    }
+  }
+  out_.clear();
+  return true;
+}
+
+}  // namespace host
+
+namespace host {
+
+void ScreenWriter::Finish() {
+  Cap(sgr0_);
+  if (alternate_) Cap(rmacs_);
+  Cap(cnorm_);
+  Flush();
+  Forget();
+}
+
+}  // namespace host
