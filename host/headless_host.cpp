@@ -1,5 +1,6 @@
 #include "host/headless_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -108,6 +109,20 @@ std::string HeadlessHost::Describe(const Step& step) const {
 }
 
 void HeadlessHost::WaitUntil(uint64_t until, WaitReason reason) {
+  ++waits_;
+  until += late_micros;
+  // The virtual clock goes to the end of the wait, unless the script acts before: a key a
+  // learner presses comes within a tick, an idle step ends when its time is up.
+  if (!script_.empty()) {
+    const Step& step = script_.front();
+    constexpr uint64_t kTickMicros = 54'925;
+    if (step.kind == Step::Idle) {
+      const uint64_t end = idle_armed_ ? idle_until_ : now_ + uint64_t(step.seconds * 1e6);
+      until = std::min(until, std::max(end, now_));
+    } else if (step.kind != Step::WaitFor) {
+      until = std::min(until, now_ + kTickMicros);
+    }
+  }
   if (until > now_) now_ = until;
   RunScript(reason);
   if (double(now_ - last_progress_) > hang_limit_seconds * 1e6) {

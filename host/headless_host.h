@@ -85,6 +85,11 @@ class HeadlessHost : public Host {
   const std::vector<Picture>& pictures() const { return pictures_; }
   std::vector<std::string> exec_paths;
   void ClearTones() { tones_.clear(); }
+  uint64_t waits() const { return waits_; }  // how often the program has waited
+
+  // Every wait ends this much later than asked, as on a machine that wakes late (for tests
+  // of catching up); a script step still comes on time.
+  uint64_t late_micros = 0;
 
   // Virtual seconds without script progress after which a run is ended as hung.
   double hang_limit_seconds = 1800;
@@ -123,6 +128,7 @@ class HeadlessHost : public Host {
   std::vector<ToneRecord> tones_;
   std::vector<Picture> pictures_;
   uint64_t last_graphics_serial_ = 0;
+  uint64_t waits_ = 0;
 };
 
 // The BIOS word of an ordinary key, as a PC keyboard gives it.

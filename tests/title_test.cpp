@@ -2,7 +2,11 @@
 // to the hand-over, timed on the virtual clock.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <functional>
 #include <set>
 
 #include "console/console.h"
@@ -267,6 +271,105 @@ TEST(FullSession, FromTheTitleToDos) {
   RunResult r = s.Run(LumbriskMain);
   EXPECT_TRUE(r.exited(0)) << r.message;
   EXPECT_FALSE(s.dir.Exists("Table1.chm"));
+}
+
+// What a waiting screen looks like at a moment, with every tick due by then run: the text
+// page and the BIOS tick count.
+struct Moment {
+  std::string text;
+  uint32_t ticks = 0;
+  uint64_t waits = 0;
+};
+
+// Runs `run` in a child process and brings its moment back through a pipe.
+Moment InAProcessOfItsOwn(const std::function<Moment()>& run) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const Moment m = run();
+    std::string bytes = m.text;
+    bytes.append(reinterpret_cast<const char*>(&m.ticks), sizeof m.ticks);
+    bytes.append(reinterpret_cast<const char*>(&m.waits), sizeof m.waits);
+    (void)!::write(fds[1], bytes.data(), bytes.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, size_t(n));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  Moment m;
+  if (bytes.size() != 4000 + sizeof m.ticks + sizeof m.waits) return m;
+  m.text = bytes.substr(0, 4000);
+  std::memcpy(&m.ticks, bytes.data() + 4000, sizeof m.ticks);
+  std::memcpy(&m.waits, bytes.data() + 4000 + sizeof m.ticks, sizeof m.waits);
+  return m;
+}
+
+Moment Take(Session& s) {
+  Moment m;
+  pc::Pc().RunDueTicks();
+  const uint8_t* page = pc::Pc().Linear(0xB8000);
+  m.text.assign(reinterpret_cast<const char*>(page), 4000);
+  m.ticks = pc::Pc().timer().TickCount();
+  m.waits = s.host.waits();
+  return m;
+}
+
+// A program waiting on a screen sleeps until something it shows can change: on the main
+// menu, with its clock, about once a second.
+TEST(Waiting, TheMainMenuWakesAboutOnceASecond) {
+  Session s;
+  s.AddShippedFiles();
+  ToMainMenu(s.host);
+  Moment from, to;
+  s.host.Idle(1).Call([&] { from = Take(s); }).Idle(60).Call([&] { to = Take(s); }).Stop();
+  RunResult r = s.Run(KorvaneMain);
+  ASSERT_EQ(r.kind, RunResult::Stopped) << r.message;
+  EXPECT_GE(to.waits - from.waits, 55u);
+  EXPECT_LE(to.waits - from.waits, 66u);
+  EXPECT_NEAR(double(to.ticks - from.ticks), 60 * 18.2065, 2);
+}
+
+// Ticks that come due while the program oversleeps run on waking, one by one, with the
+// same results as on time: the clock of the main menu and LUMBRISK's star field.
+TEST(Waiting, TicksCaughtUpLateGiveTheSameScreen) {
+  struct Case {
+    std::string what;
+    std::function<int()> program;
+    std::function<void(host::HeadlessHost&)> to_screen;  // then the waiting begins
+    double seconds;
+  };
+  const std::vector<Case> cases = {
+      {"main menu", KorvaneMain, [](host::HeadlessHost& h) { ToMainMenu(h); }, 20},
+      {"star field", LumbriskMain, [](host::HeadlessHost& h) { h.WaitFor("Tessivar, Version"); },
+       2.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Moment moments[2];
+    for (int late = 0; late < 2; ++late) {
+      // Each run in a process of its own, as the system's globals start fresh only there.
+      moments[late] = InAProcessOfItsOwn([&] {
+        Moment m;
+        Session s;
+        s.AddShippedFiles();
+        c.to_screen(s.host);
+        s.host.Call([&] { s.host.late_micros = late ? 700'000 : 0; })
+            .Idle(c.seconds)
+            .Call([&] { m = Take(s); })
+            .Stop();
+        s.Run(c.program);
+        return m;
+      });
+    }
+    EXPECT_EQ(moments[0].ticks, moments[1].ticks);
+    EXPECT_EQ(moments[0].text, moments[1].text);
+    EXPECT_LT(moments[1].waits, moments[0].waits);  // the late one woke less often
+  }
 }
 
 }  // namespace
