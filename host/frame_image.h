@@ -19,6 +19,11 @@ struct Image {
 
 // `blink_on`: blinking text is shown (else it is hidden); `cursor_on`: the cursor is drawn.
 Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool cursor_on);
+// One text cell (0 to 1999) of `cells` drawn into an image of the whole text screen (640 x
+// 25 font lines), as RenderFrame draws it: for redrawing only the cells that changed.
+void DrawTextCell(Image& image, const Frame& frame, const uint8_t* cells, int cell,
+                  const PsfFont& font, bool blink_on, bool cursor_on, bool bright_backgrounds);
+
 // A picture's text rendition (frame.picture_text, which must be there) as the terminal
 // shows it.
 Image RenderPictureText(const Frame& frame, const PsfFont& font);

@@ -8,14 +8,32 @@
 
 namespace host {
 
-struct PictureView::Impl {
+namespace {
+
+class ChafaPictureView : public PictureView {
+ public:
+  explicit ChafaPictureView(int colours);
+  ~ChafaPictureView() override;
+  std::string Render(const Frame& frame, int cols, int rows, int cell_width,
+                     int cell_height) override;
+  void Use(Pixels pixels) override;
+  bool GuessHasPixels() const override;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace
+
+struct ChafaPictureView::Impl {
   ChafaTermInfo* term = nullptr;
   ChafaPixelMode guessed = CHAFA_PIXEL_MODE_SYMBOLS;
   ChafaPixelMode pixel_mode = CHAFA_PIXEL_MODE_SYMBOLS;
   ChafaCanvasMode canvas_mode = CHAFA_CANVAS_MODE_TRUECOLOR;
 };
 
-PictureView::PictureView(int colours) : impl_(new Impl) {
+ChafaPictureView::ChafaPictureView(int colours) : impl_(new Impl) {
   gchar** envp = g_get_environ();
   impl_->term = chafa_term_db_detect(chafa_term_db_get_default(), envp);
   g_strfreev(envp);
@@ -39,7 +57,7 @@ PictureView::PictureView(int colours) : impl_(new Impl) {
   }
 }
 
-void PictureView::Use(Pixels pixels) {
+void ChafaPictureView::Use(Pixels pixels) {
   switch (pixels) {
     case Pixels::Guess:
       impl_->pixel_mode = impl_->guessed;
@@ -61,17 +79,17 @@ void PictureView::Use(Pixels pixels) {
   }
 }
 
-bool PictureView::GuessHasPixels() const {
+bool ChafaPictureView::GuessHasPixels() const {
   return impl_->guessed != CHAFA_PIXEL_MODE_SYMBOLS;
 }
 
-PictureView::~PictureView() {
+ChafaPictureView::~ChafaPictureView() {
   chafa_term_info_unref(impl_->term);
   delete impl_;
 }
 
-std::string PictureView::Render(const Frame& frame, int cols, int rows, int cell_width,
-                                int cell_height) {
+std::string ChafaPictureView::Render(const Frame& frame, int cols, int rows, int cell_width,
+                                     int cell_height) {
   if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || cols <= 0 || rows <= 0) return "";
   std::vector<uint8_t> rgb(size_t(frame.width) * frame.height * 3);
   for (size_t i = 0; i < size_t(frame.width) * frame.height; ++i) {
@@ -134,3 +152,9 @@ std::string PictureView::Render(const Frame& frame, int cols, int rows, int cell
 }
 
 }  // namespace host
+
+// The entry of the pictures module (see PictureView::Load).
+extern "C" __attribute__((visibility("default"))) host::PictureView* tessivar_new_picture_view(
+    int colours) {
+  return new host::ChafaPictureView(colours);
+}

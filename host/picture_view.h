@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/host.h"
@@ -14,24 +15,24 @@ class PictureView {
  public:
   enum class Pixels { Guess, Blocks, Sixel, Kitty };
 
-  explicit PictureView(int colours);
-  ~PictureView();
-  PictureView(const PictureView&) = delete;
-  PictureView& operator=(const PictureView&) = delete;
+  virtual ~PictureView() = default;
 
   // The escape sequences that draw `frame` on a terminal of `cols` x `rows` cells of
   // `cell_width` x `cell_height` pixels (0 when unknown), from the top left corner.
-  std::string Render(const Frame& frame, int cols, int rows, int cell_width, int cell_height);
+  virtual std::string Render(const Frame& frame, int cols, int rows, int cell_width,
+                             int cell_height) = 0;
 
   // How pictures are drawn: as libchafa guesses from the environment (the default), in
   // blocks, or by a protocol the terminal said it has.
-  void Use(Pixels pixels);
+  virtual void Use(Pixels pixels) = 0;
   // Whether the guess from the environment is a pixel protocol.
-  bool GuessHasPixels() const;
+  virtual bool GuessHasPixels() const = 0;
 
- private:
-  struct Impl;
-  Impl* impl_;
+  // libchafa and the code over it are a module of their own (tessivar-pictures.so beside
+  // the programs), loaded when the first picture is to be drawn in pixels or blocks; a
+  // terminal that shows the text renditions never loads it. nullptr, and why, when the
+  // module or libchafa cannot be loaded.
+  static std::unique_ptr<PictureView> Load(int colours, std::string& error);
 };
 
 }  // namespace host

@@ -210,8 +210,6 @@ bool TerminalHost::Start(std::string& error) {
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   SetupColours();
-  picture_ = std::make_unique<PictureView>(colour_mode_);
-  if (pictures_ == Pictures::Blocks) picture_->Use(PictureView::Pixels::Blocks);
   audio_ = std::make_unique<Audio>();
   too_small_ = LINES < 25 || COLS < 80;
   // From here on the frames go out through the writer; ncurses gives the terminal back.
@@ -235,6 +233,20 @@ void TerminalHost::AskWhatTheTerminalShows() {
   }
 }
 
+PictureView* TerminalHost::PictureDrawer() {
+  if (!picture_ && !picture_failed_) {
+    std::string error;
+    picture_ = PictureView::Load(colour_mode_, error);
+    if (!picture_) {
+      picture_failed_ = true;
+      notices_ += error + "; they were shown as text\n";
+    } else if (pictures_ == Pictures::Blocks) {
+      picture_->Use(PictureView::Pixels::Blocks);
+    }
+  }
+  return picture_.get();
+}
+
 bool TerminalHost::PicturesAsText() {
   if (pictures_ == Pictures::Text) return true;
   if (pictures_ == Pictures::Blocks || pictures_decided_) return pictures_as_text_;
@@ -252,18 +264,26 @@ bool TerminalHost::PicturesAsText() {
   }
   const TerminalReplies& replies = decoder_.replies();
   pictures_decided_ = true;
-  if (replies.kitty_graphics) {
-    picture_->Use(PictureView::Pixels::Kitty);
-  } else if (replies.sixel) {
-    picture_->Use(PictureView::Pixels::Sixel);
+  if (replies.kitty_graphics || replies.sixel) {
+    PictureView* view = PictureDrawer();
+    if (view)
+      view->Use(replies.kitty_graphics ? PictureView::Pixels::Kitty : PictureView::Pixels::Sixel);
+    pictures_as_text_ = view == nullptr;
   } else {
     // No protocol it answers for: the guess from its name may still know one that has no
-    // query (iTerm2's), but never inside tmux or screen, which answer for themselves.
+    // query (iTerm2's), or the terminal did not answer; but never inside tmux or screen,
+    // which answer for themselves. libchafa is asked only then.
     const char* term = std::getenv("TERM");
     const bool multiplexer = std::getenv("TMUX") != nullptr ||
                              (term != nullptr && (std::strncmp(term, "screen", 6) == 0 ||
                                                   std::strncmp(term, "tmux", 4) == 0));
-    pictures_as_text_ = multiplexer || !picture_->GuessHasPixels();
+    const char* program = std::getenv("TERM_PROGRAM");
+    const char* lc_terminal = std::getenv("LC_TERMINAL");
+    const bool may_have_images = !replies.device_attributes ||
+                                 (program && std::strncmp(program, "iTerm", 5) == 0) ||
+                                 (lc_terminal && std::strncmp(lc_terminal, "iTerm", 5) == 0);
+    PictureView* view = !multiplexer && may_have_images ? PictureDrawer() : nullptr;
+    pictures_as_text_ = view == nullptr || !view->GuessHasPixels();
   }
   return pictures_as_text_;
 }
@@ -430,12 +450,18 @@ void TerminalHost::Present(const Frame& frame) {
 }
 
 void TerminalHost::DrawPicture(const Frame& frame) {
-  if (frame.picture_text && PicturesAsText()) {
+  PictureView* view = frame.picture_text && PicturesAsText() ? nullptr : PictureDrawer();
+  if (view == nullptr) {  // as text; a picture without a rendition shows as nothing
+    static const std::vector<uint8_t> blank = [] {
+      std::vector<uint8_t> cells(4000);
+      for (size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x07;
+      return cells;
+    }();
     if (showing_picture_) {  // from pixels to cells
       showing_picture_ = false;
       ForgetScreen();
     }
-    DrawCells(frame.picture_text, false, true);
+    DrawCells(frame.picture_text ? frame.picture_text : blank.data(), false, true);
     writer_.Cursor(false, 0, 0);
     last_cursor_visible_ = 0;
     writer_.Flush();
@@ -448,7 +474,7 @@ void TerminalHost::DrawPicture(const Frame& frame) {
     const int ch = ws.ws_row ? ws.ws_ypixel / ws.ws_row : 0;
     writer_.Cursor(false, 0, 0);
     writer_.Flush();
-    const std::string out = picture_->Render(frame, COLS, LINES, cw, ch);
+    const std::string out = view->Render(frame, COLS, LINES, cw, ch);
     (void)!::write(STDOUT_FILENO, out.data(), out.size());
     showing_picture_ = true;
     shown_picture_ = frame.graphics_serial;

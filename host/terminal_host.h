@@ -11,12 +11,11 @@
 #include "host/audio.h"
 #include "host/host.h"
 #include "host/key_decoder.h"
+#include "host/picture_view.h"
 #include "host/screen_writer.h"
 #include "host/signals.h"
 
 namespace host {
-
-class PictureView;
 
 class TerminalHost : public Host {
  public:
@@ -57,6 +56,7 @@ class TerminalHost : public Host {
   enum class Pictures { Auto, Text, Blocks };
   void AskWhatTheTerminalShows();
   bool PicturesAsText();
+  PictureView* PictureDrawer();  // loaded when first asked for; nullptr when it cannot be
 
   std::string notices_;  // what the learner is told once the terminal is given back
   uint64_t start_micros_ = 0;
@@ -65,6 +65,7 @@ class TerminalHost : public Host {
   std::vector<uint16_t> keys_;
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<PictureView> picture_;
+  bool picture_failed_ = false;
   ScreenWriter writer_;
   std::array<uint32_t, 2000> shown_{};  // each cell as it is seen (see SeenAs)
   bool need_clear_ = true;

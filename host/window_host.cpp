@@ -144,14 +144,20 @@ void WindowHost::WaitUntil(uint64_t until, WaitReason) {
   for (;;) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(&event);
-    if (!keys_.empty() || PendingEndSignal()) return;
+    // A window shown anew (uncovered, resized) is drawn again by the next frame.
+    if (!keys_.empty() || PendingEndSignal() || dirty_) return;
     const uint64_t now = NowMicros();
     if (now >= until) return;
-    // Wake at least at the next blink so that blinking text keeps time.
-    const uint64_t blink = (now / kCursorMicros + 1) * kCursorMicros;
-    const uint64_t wait = std::min(until, blink) - now;
-    if (SDL_WaitEventTimeout(&event, int((wait + 999) / 1000))) HandleEvent(&event);
+    // Woken for the blinking only where something blinks: text with the blink bit, or the
+    // cursor where it is shown.
+    uint64_t wake = until;
+    if (blinking_) wake = std::min(wake, (now / kBlinkMicros + 1) * kBlinkMicros);
+    if (last_cursor_pos_ >= 0) wake = std::min(wake, (now / kCursorMicros + 1) * kCursorMicros);
+    const uint64_t wait = wake - now;
+    const int millis = int(std::min<uint64_t>((wait + 999) / 1000, 1u << 30));
+    if (SDL_WaitEventTimeout(&event, millis)) HandleEvent(&event);
     DrainWake();
+    if (NowMicros() >= wake && wake < until) return;  // a blink is due: the frame is shown again
   }
 }
 
@@ -161,42 +167,78 @@ void WindowHost::TakeKeys(std::vector<uint16_t>& keys) {
 }
 
 void WindowHost::Present(const Frame& frame) {
-  if (!renderer_) return;
+  if (!renderer_) {
+    dirty_ = false;
+    return;
+  }
   const uint64_t now = NowMicros();
   const int blink = int(now / kBlinkMicros % 2 == 0);
   const int cursor = int(now / kCursorMicros % 2 == 0);
   const int cursor_pos = frame.cursor_visible ? frame.cursor_row * 100 + frame.cursor_col : -1;
-  bool changed = dirty_ || frame.graphics != last_graphics_;
-  if (frame.graphics) {
-    changed = changed || frame.graphics_serial != last_serial_;
-  } else {
-    changed = changed || last_text_.size() != 4000 ||
-              std::memcmp(last_text_.data(), frame.text, 4000) != 0 || blink != last_blink_ ||
-              (cursor_pos >= 0 && cursor != last_cursor_) || cursor_pos != last_cursor_pos_;
-  }
   const bool screenshot = TakeScreenshotRequest() && !screenshot_path_.empty();
   if (screenshot) WritePng(RenderFrame(frame, font_, true, false), screenshot_path_);
-  if (!changed) return;
-  const Image image = RenderFrame(frame, font_, blink == 1, cursor == 1);
-  if (!texture_ || texture_w_ != image.width || texture_h_ != image.height) {
+  // The rows of cells to draw again: all of them after a change of mode or window; else the
+  // cells that changed, blink, or hold the cursor as it moves or blinks.
+  int first = 25, last = -1;
+  if (frame.graphics) {
+    if (dirty_ || !last_graphics_ || frame.graphics_serial != last_serial_) {
+      image_ = RenderFrame(frame, font_, true, false);
+      first = 0;
+      last = 24;
+    }
+  } else {
+    const bool all = dirty_ || last_graphics_ || last_text_.size() != 4000 || image_.width != 640 ||
+                     image_.height != 25 * font_.height();
+    if (all) {
+      image_ = RenderFrame(frame, font_, blink == 1, cursor == 1);
+      first = 0;
+      last = 24;
+    }
+    blinking_ = false;
+    for (int cell = 0; cell < 2000; ++cell) {
+      const uint8_t attr = frame.text[cell * 2 + 1];
+      blinking_ = blinking_ || (attr & 0x80);
+      if (all) continue;
+      const int pos = (cell / 80 + 1) * 100 + cell % 80 + 1;
+      const bool redraw =
+          std::memcmp(&last_text_[size_t(cell * 2)], &frame.text[cell * 2], 2) != 0 ||
+          ((attr & 0x80) && blink != last_blink_) ||
+          ((pos == cursor_pos || pos == last_cursor_pos_) &&
+           (cursor_pos != last_cursor_pos_ || (cursor_pos >= 0 && cursor != last_cursor_)));
+      if (!redraw) continue;
+      DrawTextCell(image_, frame, frame.text, cell, font_, blink == 1, cursor == 1, false);
+      first = std::min(first, cell / 80);
+      last = std::max(last, cell / 80);
+    }
+    last_text_.assign(frame.text, frame.text + 4000);
+  }
+  last_graphics_ = frame.graphics;
+  last_serial_ = frame.graphics_serial;
+  last_blink_ = blink;
+  last_cursor_ = cursor;
+  last_cursor_pos_ = cursor_pos;
+  if (last < first) return;  // nothing looks different
+  if (!texture_ || texture_w_ != image_.width || texture_h_ != image_.height) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 image.width, image.height);
-    texture_w_ = image.width;
-    texture_h_ = image.height;
+                                 image_.width, image_.height);
+    texture_w_ = image_.width;
+    texture_h_ = image_.height;
     if (!texture_) return;
+    first = 0;
+    last = 24;
   }
-  SDL_UpdateTexture(texture_, nullptr, image.pixels.data(), image.width * 4);
+  // Only the rows that changed go up to the texture.
+  const int line_h = frame.graphics ? image_.height / 25 : font_.height();
+  const int top = first * line_h;
+  const int bottom = last == 24 ? image_.height : (last + 1) * line_h;
+  const SDL_Rect rows{0, top, image_.width, bottom - top};
+  SDL_UpdateTexture(texture_, &rows, &image_.pixels[size_t(top) * size_t(image_.width)],
+                    image_.width * 4);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);  // stretched to the 4:3 screen
   SDL_RenderPresent(renderer_);
-  last_graphics_ = frame.graphics;
-  last_serial_ = frame.graphics_serial;
-  if (!frame.graphics) last_text_.assign(frame.text, frame.text + 4000);
-  last_blink_ = blink;
-  last_cursor_ = cursor;
-  last_cursor_pos_ = cursor_pos;
   dirty_ = false;
 }
 

@@ -57,6 +57,8 @@ class WindowHost : public Host {
   bool last_graphics_ = false;
   int last_blink_ = -1, last_cursor_ = -1, last_cursor_pos_ = -1;
   bool dirty_ = true;
+  bool blinking_ = false;  // the last frame has blinking text
+  Image image_;            // the screen as last drawn, redrawn where it changes
   bool fullscreen_ = false;
   std::string screenshot_path_;
 };

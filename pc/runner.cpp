@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/terminal_host.h"
-#include "host/window_host.h"
+#include "host/window_module.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 
@@ -42,7 +42,7 @@ std::unique_ptr<host::Host> OpenFrontEnd(host::TerminalHost*& terminal, int& cod
   }
   std::string error;
   if (front_end == "window") {
-    if (std::unique_ptr<host::WindowHost> window = host::WindowHost::Open(error)) return window;
+    if (std::unique_ptr<host::Host> window = host::OpenWindow(error)) return window;
     std::fprintf(stderr, "%s; using the terminal instead\n", error.c_str());
   }
   std::unique_ptr<host::TerminalHost> opened = host::TerminalHost::Open(error);
