@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "main/element_table.h"
 #include "main/screen_frame.h"
-#include "main/xitprgm.h"
+#include "main/exit.h"
 
 using namespace console;
 

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "main/screen_frame.h"
-#include "main/xitprgm.h"
+#include "main/exit.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 

@@ -11,12 +11,12 @@
 #include "main/quiz.h"
 #include "main/screen_frame.h"
 #include "main/study.h"
-#include "main/xitprgm.h"
+#include "main/exit.h"
 #include "pc/machine.h"
 #include "pc/program.h"
-#include "pictures/ilsdispl.h"
+#include "pictures/adapter_detection.h"
 #include "pictures/pcx_kit.h"
-#include "pictures/pixdispl.h"
+#include "pictures/picture_display.h"
 
 using namespace console;
 

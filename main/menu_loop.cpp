@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "main/screen_frame.h"
-#include "main/xitprgm.h"
+#include "main/exit.h"
 
 void RunMenu(const std::function<void()>& draw, const std::string& leave,
              const std::vector<MenuChoice>& choices) {

@@ -10,7 +10,7 @@
 #include "main/quiz_score.h"
 #include "main/screen_frame.h"
 #include "main/study.h"
-#include "main/xitprgm.h"
+#include "main/exit.h"
 
 using namespace console;
 

@@ -10,7 +10,7 @@
 #include "main/element_table.h"
 #include "main/menu_loop.h"
 #include "main/screen_frame.h"
-#include "main/xitprgm.h"
+#include "main/exit.h"
 
 using namespace console;
 

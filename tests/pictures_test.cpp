@@ -12,9 +12,9 @@
 #include "data/pcx_writer.h"
 #include "data/picture_art.h"
 #include "main/korvane.h"
-#include "pictures/ilsdispl.h"
+#include "pictures/adapter_detection.h"
 #include "pictures/pcx_kit.h"
-#include "pictures/pixdispl.h"
+#include "pictures/picture_display.h"
 #include "tests/support/korvane_session.h"
 
 using namespace testing_support;

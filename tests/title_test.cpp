@@ -15,7 +15,7 @@
 #include "pc/program.h"
 #include "tests/support/korvane_session.h"
 #include "title/lumbrisk.h"
-#include "title/twink0.h"
+#include "title/star_field.h"
 
 using namespace testing_support;
 

@@ -8,8 +8,8 @@
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pictures/pcx_kit.h"
-#include "pictures/pixdispl.h"
-#include "title/twink0.h"
+#include "pictures/picture_display.h"
+#include "title/star_field.h"
 
 using namespace console;
 

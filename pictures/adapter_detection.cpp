@@ -1,4 +1,4 @@
-#include "pictures/ilsdispl.h"
+#include "pictures/adapter_detection.h"
 
 #include "pc/machine.h"
 

@@ -1,4 +1,4 @@
-#include "main/xitprgm.h"
+#include "main/exit.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "pictures/pixdispl.h"
+#include "pictures/picture_display.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "machine/big_text.h"
 #include "machine/delay.h"
 #include "pc/machine.h"
-#include "pictures/ilsdispl.h"
+#include "pictures/adapter_detection.h"
 #include "pictures/pcx_kit.h"
 
 using namespace console;

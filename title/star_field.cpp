@@ -1,4 +1,4 @@
-#include "title/twink0.h"
+#include "title/star_field.h"
 
 #include "console/console.h"
 #include "pc/machine.h"
