@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "host/pc_keys.h"
 #include "pc/machine.h"
+#include "pc/pc_keys.h"
 
 namespace console {
 
@@ -26,7 +26,7 @@ class LineEditor {
     for (;;) {
       std::optional<uint16_t> word = InKeyWord();
       if (!word) continue;
-      if (*word == host::key::kEnter || (*word & 0xFF) == 0x0D) break;
+      if (*word == pc::key::kEnter || (*word & 0xFF) == 0x0D) break;
       Edit(*word);
       Render();
     }
@@ -43,19 +43,19 @@ class LineEditor {
     const auto ascii = uint8_t(word & 0xFF);
     if (ascii == 0x00 || (ascii == 0xE0 && (word >> 8) != 0)) {
       switch (word & 0xFF00) {
-        case host::key::kLeft:
+        case pc::key::kLeft:
           pos_ = pos_ > 0 ? pos_ - 1 : 0;
           break;
-        case host::key::kRight:
+        case pc::key::kRight:
           pos_ = std::min(pos_ + 1, text_.size());
           break;
-        case host::key::kHome:
+        case pc::key::kHome:
           pos_ = 0;
           break;
-        case host::key::kEnd:
+        case pc::key::kEnd:
           pos_ = text_.size();
           break;
-        case host::key::kDel:
+        case pc::key::kDel:
           if (pos_ < text_.size()) text_.erase(pos_, 1);
           break;
         default:

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "host/vga_palette.h"
+#include "pc/vga_palette.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ std::array<uint32_t, 16> PicturePalette(int colours) {
   if (colours == 2) {
     palette[1] = 0xFFFFFF;
   } else {
-    for (int i = 0; i < 16; ++i) palette[size_t(i)] = host::kVgaPalette[i];
+    for (int i = 0; i < 16; ++i) palette[size_t(i)] = pc::kVgaPalette[i];
   }
   return palette;
 }

@@ -1,6 +1,6 @@
 #include "demo/demo_program.h"
-#include "pc/program.h"
+#include "start/runner.h"
 
 int main() {
-  return pc::RunOnFrontEnd(DemoMain);
+  return start::RunOnFrontEnd(DemoMain);
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/vga_palette.h"
+#include "pc/vga_palette.h"
 
 namespace host {
 
@@ -28,8 +28,8 @@ void DrawTextCell(Image& image, const Frame& frame, const uint8_t* cells, int ce
                   const PsfFont& font, bool blink_on, bool cursor_on, bool bright_backgrounds) {
   const int h = font.height();
   const uint8_t ch = cells[cell * 2], attr = cells[cell * 2 + 1];
-  uint32_t fg = kVgaPalette[attr & 0x0F];
-  uint32_t bg = kVgaPalette[(attr >> 4) & (bright_backgrounds ? 0x0F : 0x07)];
+  uint32_t fg = pc::kVgaPalette[attr & 0x0F];
+  uint32_t bg = pc::kVgaPalette[(attr >> 4) & (bright_backgrounds ? 0x0F : 0x07)];
   if (frame.monochrome) {  // the monochrome display's own rules
     const int a = attr & 0x77;
     fg = a == 0 ? 0 : a == 0x70 ? 0 : (attr & 0x08) ? 0xFFFFFF : 0xAAAAAA;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/pc_keys.h"
+#include "pc/pc_keys.h"
 
 namespace host {
 
@@ -46,7 +46,7 @@ std::string Screen::Dump() const {
 }
 
 uint16_t KeyWord(char c) {
-  return AsciiKeyWord(static_cast<uint8_t>(c));
+  return pc::AsciiKeyWord(static_cast<uint8_t>(c));
 }
 
 HeadlessHost::HeadlessHost(WallTime start) : start_(start) {}

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "host/cp437.h"
-#include "host/pc_keys.h"
+#include "pc/pc_keys.h"
 
 namespace host {
 
@@ -17,34 +17,34 @@ uint16_t TildeKey(int code) {
   switch (code) {
     case 1:
     case 7:
-      return key::kHome;
+      return pc::key::kHome;
     case 2:
-      return key::kIns;
+      return pc::key::kIns;
     case 3:
-      return key::kDel;
+      return pc::key::kDel;
     case 4:
     case 8:
-      return key::kEnd;
+      return pc::key::kEnd;
     case 5:
-      return key::kPgUp;
+      return pc::key::kPgUp;
     case 6:
-      return key::kPgDn;
+      return pc::key::kPgDn;
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-      return key::F(code - 10);
+      return pc::key::F(code - 10);
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return key::F(code - 11);
+      return pc::key::F(code - 11);
     case 23:
-      return key::kF11;
+      return pc::key::kF11;
     case 24:
-      return key::kF12;
+      return pc::key::kF12;
     default:
       return 0;
   }
@@ -53,25 +53,25 @@ uint16_t TildeKey(int code) {
 uint16_t LetterKey(char c) {
   switch (c) {
     case 'A':
-      return key::kUp;
+      return pc::key::kUp;
     case 'B':
-      return key::kDown;
+      return pc::key::kDown;
     case 'C':
-      return key::kRight;
+      return pc::key::kRight;
     case 'D':
-      return key::kLeft;
+      return pc::key::kLeft;
     case 'H':
-      return key::kHome;
+      return pc::key::kHome;
     case 'F':
-      return key::kEnd;
+      return pc::key::kEnd;
     case 'P':
-      return key::F(1);
+      return pc::key::F(1);
     case 'Q':
-      return key::F(2);
+      return pc::key::F(2);
     case 'R':
-      return key::F(3);
+      return pc::key::F(3);
     case 'S':
-      return key::F(4);
+      return pc::key::F(4);
     case 'Z':
       return 0x0F00;  // Shift+Tab
     default:
@@ -83,7 +83,7 @@ uint16_t LetterKey(char c) {
 uint16_t WithModifiers(uint16_t word, int parameter) {
   if (parameter <= 1 || parameter > 16) return word;
   if (word == 0x0F00) return word;  // Shift+Tab already says its Shift
-  return ModifiedKeyWord(word, unsigned(parameter - 1));
+  return pc::ModifiedKeyWord(word, unsigned(parameter - 1));
 }
 
 size_t Utf8Length(uint8_t lead) {
@@ -110,8 +110,8 @@ bool KeyDecoder::InReply() const {
 
 void KeyDecoder::Expire(uint64_t now_micros) {
   if (state_ == State::Ground || now_micros < Deadline()) return;
-  if (state_ == State::Escape) keys_.push_back(key::kEsc);  // Esc on its own
-  if (state_ == State::Ss3) keys_.push_back(AltKeyWord('o'));
+  if (state_ == State::Escape) keys_.push_back(pc::key::kEsc);  // Esc on its own
+  if (state_ == State::Ss3) keys_.push_back(pc::AltKeyWord('o'));
   state_ = State::Ground;  // any other sequence cut short is dropped whole
 }
 
@@ -142,9 +142,9 @@ void KeyDecoder::Byte(uint8_t b) {
         state_ = State::String;
         params_.assign(1, char(b));
       } else if (b == kEsc) {  // Esc twice, or Esc before a sequence
-        keys_.push_back(key::kEsc);
+        keys_.push_back(pc::key::kEsc);
         state_ = State::Escape;
-      } else if (const uint16_t word = AltKeyWord(char(b))) {
+      } else if (const uint16_t word = pc::AltKeyWord(char(b))) {
         keys_.push_back(word);  // Alt with a key: the terminal sends Esc first
       } else if (b >= 0x80) {
         Ground(b);  // Alt with a character beyond ASCII: the character
@@ -171,7 +171,7 @@ void KeyDecoder::Byte(uint8_t b) {
       return;
     case State::LinuxFunction:
       state_ = State::Ground;
-      if (b >= 'A' && b <= 'E') keys_.push_back(key::F(b - 'A' + 1));
+      if (b >= 'A' && b <= 'E') keys_.push_back(pc::key::F(b - 'A' + 1));
       return;
     case State::Ss3:
       if (b >= '0' && b <= '9' && params_.size() < kParamsKept) {  // a modifier, as some send it
@@ -219,7 +219,7 @@ void KeyDecoder::Ground(uint8_t b) {
   if (b == kEsc) {
     state_ = State::Escape;
   } else if (b < 0x80) {
-    keys_.push_back(b == 0x7F ? key::kBackspace : AsciiKeyWord(b));
+    keys_.push_back(b == 0x7F ? pc::key::kBackspace : pc::AsciiKeyWord(b));
   } else if (const size_t length = Utf8Length(b)) {
     state_ = State::Utf8;
     utf8_.assign(1, char(b));

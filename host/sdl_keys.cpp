@@ -3,7 +3,7 @@
 #include <SDL_keyboard.h>
 
 #include "host/cp437.h"
-#include "host/pc_keys.h"
+#include "pc/pc_keys.h"
 
 namespace host {
 
@@ -11,28 +11,28 @@ namespace {
 
 // The word of a function or cursor key, as it is without modifiers; 0 for any other key.
 uint16_t PlainExtendedWord(int32_t sym) {
-  if (sym >= SDLK_F1 && sym <= SDLK_F12) return key::F(int(sym - SDLK_F1) + 1);
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return pc::key::F(int(sym - SDLK_F1) + 1);
   switch (sym) {
     case SDLK_UP:
-      return key::kUp;
+      return pc::key::kUp;
     case SDLK_DOWN:
-      return key::kDown;
+      return pc::key::kDown;
     case SDLK_LEFT:
-      return key::kLeft;
+      return pc::key::kLeft;
     case SDLK_RIGHT:
-      return key::kRight;
+      return pc::key::kRight;
     case SDLK_HOME:
-      return key::kHome;
+      return pc::key::kHome;
     case SDLK_END:
-      return key::kEnd;
+      return pc::key::kEnd;
     case SDLK_PAGEUP:
-      return key::kPgUp;
+      return pc::key::kPgUp;
     case SDLK_PAGEDOWN:
-      return key::kPgDn;
+      return pc::key::kPgDn;
     case SDLK_INSERT:
-      return key::kIns;
+      return pc::key::kIns;
     case SDLK_DELETE:
-      return key::kDel;
+      return pc::key::kDel;
     default:
       return 0;
   }
@@ -44,27 +44,28 @@ uint16_t WordForSdlKey(int32_t sym, uint16_t mod) {
   const bool ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
   const bool shift = (mod & KMOD_SHIFT) != 0;
   if (const uint16_t plain = PlainExtendedWord(sym)) {
-    return ModifiedKeyWord(plain, (shift ? modifier::kShift : 0) | (ctrl ? modifier::kCtrl : 0) |
-                                      (alt ? modifier::kAlt : 0));
+    return pc::ModifiedKeyWord(plain, (shift ? pc::modifier::kShift : 0) |
+                                          (ctrl ? pc::modifier::kCtrl : 0) |
+                                          (alt ? pc::modifier::kAlt : 0));
   }
   switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return key::kEnter;
+      return pc::key::kEnter;
     case SDLK_ESCAPE:
-      return key::kEsc;
+      return pc::key::kEsc;
     case SDLK_BACKSPACE:
-      return key::kBackspace;
+      return pc::key::kBackspace;
     case SDLK_TAB:
-      return shift ? 0x0F00 : key::kTab;
+      return shift ? 0x0F00 : pc::key::kTab;
     default:
       break;
   }
   const bool letter = sym >= SDLK_a && sym <= SDLK_z;
-  if (ctrl && !alt && letter) return AsciiKeyWord(uint8_t(sym - SDLK_a + 1));
+  if (ctrl && !alt && letter) return pc::AsciiKeyWord(uint8_t(sym - SDLK_a + 1));
   const bool digit = sym >= SDLK_0 && sym <= SDLK_9;
   if (alt && !ctrl && (letter || digit || sym == SDLK_MINUS || sym == SDLK_EQUALS)) {
-    return AltKeyWord(char(sym));
+    return pc::AltKeyWord(char(sym));
   }
   return 0;
 }
@@ -72,7 +73,7 @@ uint16_t WordForSdlKey(int32_t sym, uint16_t mod) {
 uint16_t WordForText(char32_t c) {
   const int byte = UnicodeToCp437(c);
   if (byte < 0) return 0;
-  return byte < 0x80 ? AsciiKeyWord(uint8_t(byte)) : uint16_t(byte);
+  return byte < 0x80 ? pc::AsciiKeyWord(uint8_t(byte)) : uint16_t(byte);
 }
 
 }  // namespace host

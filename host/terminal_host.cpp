@@ -23,7 +23,7 @@
 #include "host/cp437.h"
 #include "host/picture_view.h"
 #include "host/signals.h"
-#include "host/vga_palette.h"
+#include "pc/vga_palette.h"
 
 namespace host {
 
@@ -131,8 +131,8 @@ bool g_utf8 = true;
 
 int TerminalColour(int pc_colour, int colours) {
   pc_colour &= 15;
-  if (colours >= 0x1000000) return int(kVgaPalette[pc_colour]);
-  if (colours >= 256) return Nearest256(kVgaPalette[pc_colour]);
+  if (colours >= 0x1000000) return int(pc::kVgaPalette[pc_colour]);
+  if (colours >= 256) return Nearest256(pc::kVgaPalette[pc_colour]);
   if (colours >= 16) return kAnsiOf[pc_colour & 7] + (pc_colour >= 8 ? 8 : 0);
   return kAnsiOf[pc_colour & 7];
 }

@@ -1,6 +1,6 @@
 #include "main/korvane.h"
-#include "pc/program.h"
+#include "start/runner.h"
 
 int main() {
-  return pc::RunOnFrontEnd(KorvaneMain);
+  return start::RunOnFrontEnd(KorvaneMain);
 }

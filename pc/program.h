@@ -1,4 +1,4 @@
-// Running a program of the system: on the real terminal, or on any host a caller gives.
+// What a program of the system leaves to be said after it has ended.
 #pragma once
 
 #include <functional>
@@ -8,13 +8,6 @@
 #include "pc/adapter.h"
 
 namespace pc {
-
-// Runs `entry` on a virtual PC on this process's terminal (or in a window, by the setting
-// TESSIVAR_FRONTEND) and returns the exit code for main. The adapter comes from the setting
-// TESSIVAR_ADAPTER. Standard input or output not being a terminal, or an unknown adapter,
-// ends it with a message and code 2 before anything else happens. A signal that ended the
-// program is raised again once the terminal is restored, so that the shell sees it.
-int RunOnFrontEnd(const std::function<int()>& entry);
 
 // Text for the user that can only be read once the terminal is restored (a final error
 // report): printed on standard error at the very end.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/vga_palette.h"
 #include "pc/machine.h"
+#include "pc/vga_palette.h"
 
 namespace pc {
 
@@ -102,7 +102,7 @@ void Video::SetMode(uint8_t requested) {
     } else if (colours_ == 4) {
       palette = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
     } else {
-      std::copy(std::begin(host::kVgaPalette), std::end(host::kVgaPalette), palette.begin());
+      std::copy(std::begin(pc::kVgaPalette), std::end(pc::kVgaPalette), palette.begin());
     }
     palette_ = palette;
   }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "demo/demo_program.h"
-#include "host/pc_keys.h"
+#include "pc/pc_keys.h"
 #include "tests/support/session.h"
 
 using namespace console;
@@ -227,7 +227,7 @@ TEST(TypedEntry, NumberEntryAsksAgainUntilANumber) {
 }
 
 TEST(TypedEntry, LineEditing) {
-  using namespace host::key;
+  using namespace pc::key;
   Session s;
   s.host.Type("abc").Key(kLeft).Key(kLeft).Type("X").Key(kEnd).Key(kBackspace).Key(kHome).Key(kDel);
   s.host.Enter();
@@ -263,15 +263,15 @@ TEST(TypedEntry, LongLinesAreCutAt255AndWrap) {
 
 TEST(Keys, ReadForms) {
   EXPECT_EQ(KeyText(0x1E61), "a");
-  EXPECT_EQ(KeyText(host::key::kEnter), "\r");
-  EXPECT_EQ(KeyText(host::key::kEsc), "\x1b");
-  EXPECT_EQ(KeyText(host::key::F(10)), std::string("\0D", 2));  // F10: 0 and 68
-  EXPECT_EQ(KeyText(0x48E0), std::string("\0H", 2));            // grey Up arrow
-  EXPECT_EQ(KeyText(0x00E0), "\xE0");                           // typed CP437 alpha
-  EXPECT_EQ(KeyText(0x1910), "\x10");                           // Ctrl+P
+  EXPECT_EQ(KeyText(pc::key::kEnter), "\r");
+  EXPECT_EQ(KeyText(pc::key::kEsc), "\x1b");
+  EXPECT_EQ(KeyText(pc::key::F(10)), std::string("\0D", 2));  // F10: 0 and 68
+  EXPECT_EQ(KeyText(0x48E0), std::string("\0H", 2));          // grey Up arrow
+  EXPECT_EQ(KeyText(0x00E0), "\xE0");                         // typed CP437 alpha
+  EXPECT_EQ(KeyText(0x1910), "\x10");                         // Ctrl+P
 
   Session s;
-  s.host.TypeAhead({0x1E61, host::key::F(10)});
+  s.host.TypeAhead({0x1E61, pc::key::F(10)});
   std::vector<std::string> keys;
   RunBody(s, [&] {
     for (int i = 0; i < 3; ++i) keys.push_back(InKey());
@@ -287,8 +287,8 @@ TEST(Keys, ReadForms) {
 // clock that the tick writes into row 25.
 TEST(Demo, AllOfTheRuntimeTogether) {
   Session s;
-  s.host.WaitFor("Your name?").Snapshot("start").Type("Adx").Key(host::key::kBackspace);
-  s.host.Type("a").Enter().WaitFor("Hello, Ada!").Key(host::key::F(10)).WaitFor("scan code 68");
+  s.host.WaitFor("Your name?").Snapshot("start").Type("Adx").Key(pc::key::kBackspace);
+  s.host.Type("a").Enter().WaitFor("Hello, Ada!").Key(pc::key::F(10)).WaitFor("scan code 68");
   s.host.Type("t").WaitFor("2500 Hz").Idle(2).Snapshot("later").Esc();
   RunResult r = s.Run(DemoMain);
   ASSERT_TRUE(r.exited(0)) << r.message;

@@ -2,8 +2,8 @@
 // dialog and the exit path.
 #include <gtest/gtest.h>
 
-#include "host/pc_keys.h"
 #include "main/korvane.h"
+#include "pc/pc_keys.h"
 #include "pc/program.h"
 #include "tests/support/korvane_session.h"
 
@@ -119,7 +119,7 @@ TEST(ExitDialog, FromTheMainMenuDeclinedThenConfirmed) {
   // Keys other than the four letters are read and ignored.
   s.host.Esc()
       .F10()
-      .Key(host::key::kUp)
+      .Key(pc::key::kUp)
       .Type("x")
       .Type("N")
       .WaitFor("Beep Sounds are")

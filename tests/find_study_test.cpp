@@ -4,13 +4,13 @@
 #include <set>
 
 #include "console/console.h"
-#include "host/pc_keys.h"
 #include "main/element_screen.h"
 #include "main/element_table.h"
 #include "main/find.h"
 #include "main/korvane.h"
 #include "main/screen_frame.h"
 #include "main/study.h"
+#include "pc/pc_keys.h"
 #include "tests/support/korvane_session.h"
 
 using namespace testing_support;
@@ -213,7 +213,7 @@ TEST(Find, MenuLayoutIgnoredKeysSymbolScreenAndNotFoundTones) {
   Session s;
   ToFindMenu(s.host);
   s.host.Snapshot("menu").Call([&] { s.host.ClearTones(); });
-  s.host.Type("9x").Key(host::key::kUp).Key(0x1910);  // nothing happens: no tone, no redraw
+  s.host.Type("9x").Key(pc::key::kUp).Key(0x1910);  // nothing happens: no tone, no redraw
   s.host.Call([&] { EXPECT_TRUE(s.host.tones().empty()); });
   s.host.Type("3").WaitFor("Enter Atomic Symbol to find").Snapshot("symbol");
   s.host.Call([&] { EXPECT_TRUE(s.host.tones().empty()); });  // the symbol screen does not chirp

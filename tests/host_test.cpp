@@ -3,8 +3,8 @@
 
 #include "host/cp437.h"
 #include "host/key_decoder.h"
-#include "host/pc_keys.h"
 #include "host/terminal_host.h"
+#include "pc/pc_keys.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ struct KeyCase {
 };
 
 TEST(KeyDecoder, BytesToBiosWords) {
-  using namespace host::key;
+  using namespace pc::key;
   const std::vector<KeyCase> cases = {
       {"a", {0x1E61}},
       {"A1 ", {0x1E41, 0x0231, 0x3920}},
@@ -100,11 +100,11 @@ TEST(KeyDecoder, EscAloneWithin50ms) {
   decoder.Expire(30'000);
   EXPECT_TRUE(decoder.Take().empty());  // it may still start a sequence
   decoder.Feed("[21~", 40'000);         // the rest arrives in another read
-  EXPECT_EQ(decoder.Take(), std::vector<uint16_t>{host::key::F(10)});
+  EXPECT_EQ(decoder.Take(), std::vector<uint16_t>{pc::key::F(10)});
   decoder.Feed("\x1b", 100'000);
   EXPECT_EQ(decoder.Deadline(), 150'000u);
   decoder.Expire(151'000);
-  EXPECT_EQ(decoder.Take(), std::vector<uint16_t>{host::key::kEsc});
+  EXPECT_EQ(decoder.Take(), std::vector<uint16_t>{pc::key::kEsc});
   decoder.Feed("\x1b[1", 200'000);  // a sequence cut short is dropped, not typed
   decoder.Expire(300'000);
   EXPECT_TRUE(decoder.Take().empty());
@@ -134,8 +134,7 @@ TEST(KeyDecoder, RepliesAreNotKeys) {
       now += 200'000;  // more than a key's sequence may take, less than a reply
       decoder.Expire(now);
     }
-    EXPECT_EQ(decoder.Take(),
-              (std::vector<uint16_t>{host::AsciiKeyWord('a'), host::AsciiKeyWord('b')}))
+    EXPECT_EQ(decoder.Take(), (std::vector<uint16_t>{pc::AsciiKeyWord('a'), pc::AsciiKeyWord('b')}))
         << c.pieces[0];
     EXPECT_TRUE(decoder.replies().device_attributes);
     EXPECT_EQ(decoder.replies().sixel, c.sixel) << c.pieces[0];

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/pc_keys.h"
 #include "main/screen_frame.h"
+#include "pc/pc_keys.h"
 #include "tests/support/korvane_session.h"
 
 using namespace testing_support;

@@ -14,12 +14,12 @@
 #include <thread>
 
 #include "host/key_decoder.h"
-#include "host/pc_keys.h"
 #include "host/png_file.h"
 #include "host/psf_font.h"
 #include "host/sdl_keys.h"
-#include "host/vga_palette.h"
 #include "main/korvane.h"
+#include "pc/pc_keys.h"
+#include "pc/vga_palette.h"
 #include "tests/support/korvane_session.h"
 #include "tests/support/tmux.h"
 
@@ -35,7 +35,7 @@ struct KeyCase {
 };
 
 TEST(KeyTable, WindowAndTerminalGiveTheSameWords) {
-  using namespace host::key;
+  using namespace pc::key;
   const std::vector<KeyCase> cases = {
       {"\r", SDLK_RETURN, 0, kEnter},
       {"\x1b", SDLK_ESCAPE, 0, kEsc},
@@ -163,7 +163,7 @@ host::Image Expected(const host::Screen& screen, const host::PsfFont& font, int 
         for (int x = 0; x < 8; ++x) {
           const bool on = (glyph[y] >> (7 - x)) & 1;
           image.pixels[size_t((row - 1) * font.height() + y) * 640 + size_t((col - 1) * 8 + x)] =
-              on ? host::kVgaPalette[attr & 15] : host::kVgaPalette[(attr >> 4) & 7];
+              on ? pc::kVgaPalette[attr & 15] : pc::kVgaPalette[(attr >> 4) & 7];
         }
       }
     }

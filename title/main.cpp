@@ -1,6 +1,6 @@
-#include "pc/program.h"
+#include "start/runner.h"
 #include "title/lumbrisk.h"
 
 int main() {
-  return pc::RunOnFrontEnd(LumbriskMain);
+  return start::RunOnFrontEnd(LumbriskMain);
 }

@@ -1,3 +1,5 @@
+#include "start/runner.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,9 @@
 #include "pc/machine.h"
 #include "pc/program.h"
 
-namespace pc {
+namespace start {
+
+using namespace pc;
 
 namespace {
 
@@ -102,4 +106,4 @@ int RunOnFrontEnd(const std::function<int()>& entry) {
   return code;
 }
 
-}  // namespace pc
+}  // namespace start

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace pc {
 
 namespace key {
 constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kBackspace = 0x0E08, kTab = 0x0F09;
@@ -35,4 +35,4 @@ constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
 // gives 0.
 uint16_t ModifiedKeyWord(uint16_t plain, unsigned modifiers);
 
-}  // namespace host
+}  // namespace pc

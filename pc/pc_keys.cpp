@@ -1,9 +1,9 @@
-#include "host/pc_keys.h"
+#include "pc/pc_keys.h"
 
 #include <cctype>
 #include <cstring>
 
-namespace host {
+namespace pc {
 
 namespace {
 
@@ -102,4 +102,4 @@ uint16_t ModifiedKeyWord(uint16_t plain, unsigned modifiers) {
   return 0;
 }
 
-}  // namespace host
+}  // namespace pc
