@@ -55,6 +55,15 @@ bool WindowHost::Start(std::string& error) {
   }
   window_ = SDL_CreateWindow("Tessivar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kLogicalWidth, kLogicalHeight, SDL_WINDOW_RESIZABLE);
+  // The screen changes a few cells at a time: SDL's own software renderer draws that for
+  // next to nothing, where a GL driver without a GPU (llvmpipe) spends a core's worth of
+  // threads on every frame. Smooth scaling, or a driver asked for by name, takes SDL's pick.
+  const char* scaling = std::getenv("TESSIVAR_SCALING");
+  const bool smooth = scaling && std::strcmp(scaling, "smooth") == 0;
+  if (!smooth && !std::getenv("SDL_RENDER_DRIVER")) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!window_ || !renderer_) {
     error = std::string("tessivar: no window can be opened: ") + SDL_GetError();
@@ -62,8 +71,7 @@ bool WindowHost::Start(std::string& error) {
     return false;
   }
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
-  const char* scaling = std::getenv("TESSIVAR_SCALING");
-  if (scaling && std::strcmp(scaling, "smooth") == 0) {
+  if (smooth) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   } else {
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
