@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace host {
 
@@ -27,6 +28,7 @@ int Append(int c) {
 
 void ScreenWriter::Load() {
   cup_ = Code("cup");
+  cuf_ = Code("cuf");
   sgr0_ = Code("sgr0");
   bold_ = Code("bold");
   blink_ = Code("blink");
@@ -68,7 +70,14 @@ void ScreenWriter::Clear() {
 
 void ScreenWriter::Move(int row, int col) {
   if (row == row_ && col == col_) return;
-  if (cup_) Cap(tiparm(cup_, row, col));
+  // Along the row, forward: the shorter of a move right and a move to the place.
+  const char* to = cup_ ? tiparm(cup_, row, col) : nullptr;
+  std::string place = to ? to : "";
+  if (row == row_ && col > col_ && cuf_) {
+    const char* right = tiparm(cuf_, col - col_);
+    if (right && std::strlen(right) < place.size()) place = right;
+  }
+  Cap(place.c_str());
   row_ = row;
   col_ = col;
 }
@@ -100,7 +109,18 @@ void ScreenWriter::Put(int row, int col, const std::string& glyph, bool alternat
   if (row >= lines_ || col >= cols_) return;
   if (last_cell_scrolls_ && row == lines_ - 1 && col == cols_ - 1) return;
   Move(row, col);
-  SetLook(look);
+  // A blank shows only its background: it keeps whatever colour and weight the text
+  // before it left, and no code is sent for them.
+  if (glyph == " " && look_known_ && !look.reverse && !look.underline && !look_.reverse &&
+      !look_.underline) {
+    CellLook blank = look;
+    blank.fg = look_.fg;
+    blank.bold = look_.bold;
+    blank.blink = look_.blink;
+    SetLook(blank);
+  } else {
+    SetLook(look);
+  }
   if (alternate != alternate_ && smacs_ && rmacs_) {
     Cap(alternate ? smacs_ : rmacs_);
     alternate_ = alternate;

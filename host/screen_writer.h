@@ -44,7 +44,8 @@ class ScreenWriter {
   void SetLook(const CellLook& look);
   void Cap(const char* code);
 
-  const char *cup_ = nullptr, *sgr0_ = nullptr, *bold_ = nullptr, *blink_ = nullptr;
+  const char *cup_ = nullptr, *cuf_ = nullptr, *sgr0_ = nullptr, *bold_ = nullptr,
+             *blink_ = nullptr;
   const char *rev_ = nullptr, *smul_ = nullptr, *setaf_ = nullptr, *setab_ = nullptr;
   const char *civis_ = nullptr, *cnorm_ = nullptr, *clear_ = nullptr;
   const char *smacs_ = nullptr, *rmacs_ = nullptr;
