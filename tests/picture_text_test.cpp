@@ -73,7 +73,7 @@ TEST(PictureText, CellsOfASmallTable) {
 // The cells of the pane as the picture shows them, for every element of the table: its
 // number and symbol where its group and period put it, in the look the legend gives its
 // family.
-void ExpectTableInPane(Tmux& tmux, const std::vector<ElementRecord>& records) {
+void ExpectTableInPane(Tmux& tmux, const std::vector<ElementRecord>& records, bool colour) {
   const auto cells = tmux.Cells();
   auto text = [&](int row, int col, int n) {
     std::string t;
@@ -96,8 +96,11 @@ void ExpectTableInPane(Tmux& tmux, const std::vector<ElementRecord>& records) {
     symbol.resize(3, ' ');
     EXPECT_EQ(text(row, col, 3), number) << r.symbol;
     EXPECT_EQ(text(row + 1, col, 3), symbol) << r.symbol;
+    // In colour the legend's swatch is a blank in the family's colour: its background is
+    // what is seen; in two colours its sample text shows the whole look.
     const PaneCell& look = cells[size_t(row)][size_t(col - 1)];
-    EXPECT_TRUE(look.SameLook(legend.at(r.category)))
+    const PaneCell& key = legend.at(r.category);
+    EXPECT_TRUE(colour ? look.bg == key.bg : look.SameLook(key))
         << r.symbol << ": " << look.fg << "/" << look.bg << " against the legend's "
         << legend.at(r.category).fg << "/" << legend.at(r.category).bg;
     ++placed;
@@ -125,7 +128,7 @@ TEST(PictureText, ThePeriodicTableInATerminalOfCells) {
     tmux.SendText("4");
     ASSERT_TRUE(tmux.WaitFor("Periodic Table of the Elements")) << tmux.Capture();
     ASSERT_TRUE(tmux.WaitFor("Lr")) << tmux.Capture();
-    ExpectTableInPane(tmux, records);
+    ExpectTableInPane(tmux, records, v.colour);
     if (v.colour) {
       // The families differ in colour, as the picture's legend has them.
       const auto cells = tmux.Cells();
