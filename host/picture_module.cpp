@@ -7,7 +7,7 @@
 namespace host {
 
 std::unique_ptr<PictureView> PictureView::Load(int colours, std::string& error) {
-  const std::string path = ProgramFolder() + "/tessivar-pictures.so";
+  const std::string path = ProgramFolder() + "/modules/tessivar-pictures.so";
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* why = ::dlerror();

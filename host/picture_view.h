@@ -28,7 +28,7 @@ class PictureView {
   // Whether the guess from the environment is a pixel protocol.
   virtual bool GuessHasPixels() const = 0;
 
-  // libchafa and the code over it are a module of their own (tessivar-pictures.so beside
+  // libchafa and the code over it are a module of their own (modules/tessivar-pictures.so beside
   // the programs), loaded when the first picture is to be drawn in pixels or blocks; a
   // terminal that shows the text renditions never loads it. nullptr, and why, when the
   // module or libchafa cannot be loaded.

@@ -22,7 +22,7 @@ std::string ProgramFolder() {
 }
 
 std::unique_ptr<Host> OpenWindow(std::string& error) {
-  const std::string path = ProgramFolder() + "/" + kModule;
+  const std::string path = ProgramFolder() + "/modules/" + kModule;
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* why = ::dlerror();

@@ -1,4 +1,4 @@
-// The window front end lives in a module of its own (tessivar-window.so beside the
+// The window front end lives in a module of its own (modules/tessivar-window.so beside the
 // programs), loaded only when a window is asked for: a session in the terminal never loads
 // SDL's video and the libraries under it.
 #pragma once
