@@ -60,6 +60,10 @@ class Host {
   // with the errno of the failure.
   virtual int Exec(const std::string& path) = 0;
 
+  // The machine can take no more keys for now (`full`): the host keeps what it has, reads no
+  // more, and does not end a wait for them, until it is told the machine can again.
+  virtual void HoldKeys(bool full) { (void)full; }
+
   // A pending request from outside to end the program (a signal): 0 when there is none.
   virtual int PendingSignal() { return 0; }
 

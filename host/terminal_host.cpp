@@ -358,13 +358,13 @@ uint64_t TerminalHost::NowMicros() {
 }
 
 void TerminalHost::ReadInput() {
+  // One read at a time: what is not read yet waits in the terminal, not in memory here.
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
       decoder_.Feed(std::string_view(buffer, size_t(n)), NowMicros());
-      if (size_t(n) < sizeof buffer) return;
-      continue;
+      return;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -378,7 +378,7 @@ void TerminalHost::WaitUntil(uint64_t until, WaitReason) {
   for (;;) {
     decoder_.Expire(NowMicros());
     for (uint16_t word : decoder_.Take()) keys_.push_back(word);
-    if (!keys_.empty() || PendingEndSignal()) return;
+    if ((!keys_.empty() && !hold_keys_) || PendingEndSignal()) return;
     if (TakeResize()) HandleResize();
     const uint64_t now = NowMicros();
     if (now >= until) return;
@@ -386,7 +386,7 @@ void TerminalHost::WaitUntil(uint64_t until, WaitReason) {
     if (const uint64_t deadline = decoder_.Deadline()) {
       wait = deadline > now ? std::min(wait, deadline - now) : 0;
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+    pollfd fds[2] = {{hold_keys_ ? -1 : STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
     const timespec timeout{time_t(wait / 1000000), long(wait % 1000000) * 1000};
     const int ready = ::ppoll(fds, 2, &timeout, nullptr);
     if (ready <= 0) continue;

@@ -33,6 +33,7 @@ class TerminalHost : public Host {
   int Exec(const std::string& path) override;
   int PendingSignal() override;
   void RemoveAtEnd(const std::string& path) override { SetFileToRemove(path); }
+  void HoldKeys(bool full) override { hold_keys_ = full; }
 
   // Gives the terminal back as it was (also done by the destructor).
   void Restore();
@@ -63,6 +64,7 @@ class TerminalHost : public Host {
   WallTime start_time_;
   KeyDecoder decoder_;
   std::vector<uint16_t> keys_;
+  bool hold_keys_ = false;  // the machine takes no keys now: stdin is not read
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<PictureView> picture_;
   bool picture_failed_ = false;

@@ -77,11 +77,15 @@ void Keyboard::Drain() {
 }
 
 void Keyboard::PumpHost() {
+  // Keys beyond what the queue holds stay with the host (and, behind it, the terminal), so
+  // that none is lost however many come at once.
+  Drain();
+  const bool full = held_.size() >= kHeldKeys;
+  machine_.host().HoldKeys(full);
+  if (full) return;
   incoming_.clear();
   machine_.host().TakeKeys(incoming_);
-  for (uint16_t word : incoming_) {
-    if (held_.size() < kHeldKeys) held_.push_back(word);
-  }
+  held_.insert(held_.end(), incoming_.begin(), incoming_.end());
   Drain();
 }
 

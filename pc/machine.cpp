@@ -187,13 +187,19 @@ void Machine::RunDueTicks() {
 }
 
 void Machine::Present() {
+  last_present_ = host_.NowMicros();
   host_.Present(video_.BuildFrame());
 }
 
 void Machine::Idle(host::WaitReason reason) {
   RunDueTicks();
   if (int signal = host_.PendingSignal()) throw SignalEnd{signal};
-  Present();
+  // While keys stream in faster than the program takes them (a paste), the screen is shown
+  // at most every 10 ms, not at every poll; the last of them is shown when they stop.
+  constexpr uint64_t kStreamFrameMicros = 10'000;
+  if (keyboard_.Held().empty() || host_.NowMicros() >= last_present_ + kStreamFrameMicros) {
+    Present();
+  }
   // Until the next tick that can change what is seen or read, unless a key comes first: the
   // next one where the program reads the time or a handler has not promised to keep quiet.
   const uint64_t quiet = reason == host::WaitReason::KeyPoll && !time_read_

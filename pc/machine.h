@@ -130,6 +130,7 @@ class Machine {
   uint64_t quiet_ticks_ = 0;
   bool promised_ = false;
   bool time_read_ = false;
+  uint64_t last_present_ = 0;
   friend struct TickHandlerPromise;
   uint32_t colour_status_reads_ = 0;
   uint32_t mono_status_reads_ = 0;

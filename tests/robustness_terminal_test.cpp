@@ -283,7 +283,12 @@ TEST(RoughHandling, OddTerminals) {
 
 TEST(RoughHandling, AMegabytePastedIntoATypedEntry) {
   TempDir dir;
-  dir.Write("paste.txt", std::string(1 << 20, 'a'));
+#ifdef __SANITIZE_ADDRESS__
+  const size_t size = 1 << 17;  // every key is taken, and a sanitizer build takes them slowly
+#else
+  const size_t size = 1 << 20;
+#endif
+  dir.Write("paste.txt", std::string(size, 'a'));
   Tmux tmux(RunDir() + "/tessivar-demo" + kAfter, dir.path());
   ASSERT_TRUE(tmux.WaitFor("Your name?"));
   tmux.LoadAndPaste(dir.File("paste.txt"));

@@ -254,8 +254,9 @@ TEST(SystemTerminal, WaitingOnTheMenuCostsOneSmallWriteASecond) {
   TempDir dir, log;
   testing_support::CopyShippedFiles(dir);
   const std::string trace = log.File("writes");
-  Tmux tmux("strace -f -qq -e trace=write -e signal=none -o " + trace + " " + RunDir() +
-                "/korvane" + kAfter,
+  // (LeakSanitizer cannot work under ptrace: a sanitizer build leaves leaks to other tests.)
+  Tmux tmux("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=write -e signal=none -o " + trace +
+                " " + RunDir() + "/korvane" + kAfter,
             dir.path());
   ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 15)) << tmux.Capture();
   tmux.SendText("x");
