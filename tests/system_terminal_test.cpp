@@ -31,9 +31,10 @@ int Entries(const std::string& folder) {
 struct Korvane {
   TempDir dir;
   std::unique_ptr<Tmux> tmux;
-  Korvane() {
+  // `wrapper`: a command the program runs under (strace, ...), or "".
+  explicit Korvane(const std::string& wrapper = "") {
     testing_support::CopyShippedFiles(dir);
-    tmux = std::make_unique<Tmux>(RunDir() + "/korvane" + kAfter, dir.path());
+    tmux = std::make_unique<Tmux>(wrapper + RunDir() + "/korvane" + kAfter, dir.path());
   }
   void ToMenu() {
     ASSERT_TRUE(tmux->WaitFor("The flashing brackets")) << tmux->Capture();
@@ -251,16 +252,13 @@ TEST(SystemTerminal, ModifiedKeysIgnoredAndAPastedAnswerTakenWhole) {
 // two cells of the "s" toggle; a digit of the clock).
 TEST(SystemTerminal, WaitingOnTheMenuCostsOneSmallWriteASecond) {
   if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "no strace here";
-  TempDir dir, log;
-  testing_support::CopyShippedFiles(dir);
+  TempDir log;
   const std::string trace = log.File("writes");
   // (LeakSanitizer cannot work under ptrace: a sanitizer build leaves leaks to other tests.)
-  Tmux tmux("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=write -e signal=none -o " + trace +
-                " " + RunDir() + "/korvane" + kAfter,
-            dir.path());
-  ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 15)) << tmux.Capture();
-  tmux.SendText("x");
-  ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+  Korvane k("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=write -e signal=none -o " + trace +
+            " ");
+  k.ToMenu();
+  Tmux& tmux = *k.tmux;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const size_t before = log.Read("writes").size();
   std::this_thread::sleep_for(std::chrono::milliseconds(3200));
@@ -281,10 +279,7 @@ TEST(SystemTerminal, WaitingOnTheMenuCostsOneSmallWriteASecond) {
   EXPECT_GE(frames, 3) << writes;  // the clock's seconds and the toggle
   EXPECT_LE(frames, 6) << writes;  // and no more: one write a frame
   EXPECT_LE(largest, 45) << writes;
-  tmux.SendKeys("F10");
-  ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
-  tmux.SendText("y");
-  ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
+  k.Leave();
 }
 
 }  // namespace
