@@ -32,6 +32,12 @@ struct Frame {
   const uint8_t* picture_text = nullptr;
 };
 
+// Thrown by Exec where the host runs the next program itself, in the same process (the web
+// page): the running program unwinds, and the one at `path` starts in its place.
+struct Replaced {
+  std::string path;
+};
+
 // Why the program is waiting: the headless host moves its clock and feeds its script by it.
 enum class WaitReason { KeyPoll, Clock, Tone };
 
@@ -57,7 +63,7 @@ class Host {
   virtual uint64_t Tone(double hz, double ticks) = 0;
 
   // Replaces the running program by the executable at `path`. Returns only on failure,
-  // with the errno of the failure.
+  // with the errno of the failure (or throws Replaced).
   virtual int Exec(const std::string& path) = 0;
 
   // The machine can take no more keys for now (`full`): the host keeps what it has, reads no

@@ -1,7 +1,5 @@
 #include "host/psf_font.h"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <map>
 
@@ -11,16 +9,6 @@ namespace host {
 
 namespace {
 
-bool ReadGzip(const std::string& path, std::string& data) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char buffer[8192];
-  int n;
-  while ((n = gzread(file, buffer, sizeof buffer)) > 0) data.append(buffer, size_t(n));
-  gzclose(file);
-  return n == 0 && !data.empty();
-}
-
 uint32_t Le32(const std::string& d, size_t at) {
   uint32_t v = 0;
   std::memcpy(&v, d.data() + at, 4);
@@ -29,12 +17,7 @@ uint32_t Le32(const std::string& d, size_t at) {
 
 }  // namespace
 
-bool PsfFont::Load(const std::string& path, std::string& error) {
-  std::string d;
-  if (!ReadGzip(path, d)) {
-    error = "cannot read the font " + path;
-    return false;
-  }
+bool PsfFont::Parse(const std::string& d, const std::string& path, std::string& error) {
   size_t count = 0, table = 0, glyph_bytes = 0, start = 0;
   bool has_table = false, psf2 = false;
   if (d.size() >= 4 && uint8_t(d[0]) == 0x36 && uint8_t(d[1]) == 0x04) {  // PSF 1

@@ -16,6 +16,8 @@ class PsfFont {
  public:
   // Reads the font; false and a message when it cannot be read or is not 8 pixels wide.
   bool Load(const std::string& path, std::string& error);
+  // The same from the font file's bytes (not gzipped), read from `path`.
+  bool Parse(const std::string& data, const std::string& path, std::string& error);
   int height() const { return height_; }
   // The rows of the glyph that shows CP437 byte `b`, one byte a row, high bit leftmost.
   const uint8_t* Glyph(uint8_t b) const { return &glyphs_[size_t(index_[b]) * size_t(height_)]; }

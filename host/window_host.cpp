@@ -18,10 +18,6 @@ namespace host {
 
 namespace {
 
-// The PC's text blinks about twice a second; its cursor twice as fast.
-constexpr uint64_t kBlinkMicros = 266'667;
-constexpr uint64_t kCursorMicros = 133'333;
-
 // The monitor's shape: every picture fills a 4:3 screen.
 constexpr int kLogicalWidth = 640, kLogicalHeight = 480;
 
@@ -156,11 +152,8 @@ void WindowHost::WaitUntil(uint64_t until, WaitReason) {
     if (!keys_.empty() || PendingEndSignal() || dirty_) return;
     const uint64_t now = NowMicros();
     if (now >= until) return;
-    // Woken for the blinking only where something blinks: text with the blink bit, or the
-    // cursor where it is shown.
-    uint64_t wake = until;
-    if (blinking_) wake = std::min(wake, (now / kBlinkMicros + 1) * kBlinkMicros);
-    if (last_cursor_pos_ >= 0) wake = std::min(wake, (now / kCursorMicros + 1) * kCursorMicros);
+    // Woken for the blinking only where something blinks.
+    const uint64_t wake = painter_.NextChange(now, until);
     const uint64_t wait = wake - now;
     const int millis = int(std::min<uint64_t>((wait + 999) / 1000, 1u << 30));
     if (SDL_WaitEventTimeout(&event, millis)) HandleEvent(&event);
@@ -179,70 +172,24 @@ void WindowHost::Present(const Frame& frame) {
     dirty_ = false;
     return;
   }
-  const uint64_t now = NowMicros();
-  const int blink = int(now / kBlinkMicros % 2 == 0);
-  const int cursor = int(now / kCursorMicros % 2 == 0);
-  const int cursor_pos = frame.cursor_visible ? frame.cursor_row * 100 + frame.cursor_col : -1;
   const bool screenshot = TakeScreenshotRequest() && !screenshot_path_.empty();
   if (screenshot) WritePng(RenderFrame(frame, font_, true, false), screenshot_path_);
-  // The rows of cells to draw again: all of them after a change of mode or window; else the
-  // cells that changed, blink, or hold the cursor as it moves or blinks.
-  int first = 25, last = -1;
-  if (frame.graphics) {
-    if (dirty_ || !last_graphics_ || frame.graphics_serial != last_serial_) {
-      image_ = RenderFrame(frame, font_, true, false);
-      first = 0;
-      last = 24;
-    }
-  } else {
-    const bool all = dirty_ || last_graphics_ || last_text_.size() != 4000 || image_.width != 640 ||
-                     image_.height != 25 * font_.height();
-    if (all) {
-      image_ = RenderFrame(frame, font_, blink == 1, cursor == 1);
-      first = 0;
-      last = 24;
-    }
-    blinking_ = false;
-    for (int cell = 0; cell < 2000; ++cell) {
-      const uint8_t attr = frame.text[cell * 2 + 1];
-      blinking_ = blinking_ || (attr & 0x80);
-      if (all) continue;
-      const int pos = (cell / 80 + 1) * 100 + cell % 80 + 1;
-      const bool redraw =
-          std::memcmp(&last_text_[size_t(cell * 2)], &frame.text[cell * 2], 2) != 0 ||
-          ((attr & 0x80) && blink != last_blink_) ||
-          ((pos == cursor_pos || pos == last_cursor_pos_) &&
-           (cursor_pos != last_cursor_pos_ || (cursor_pos >= 0 && cursor != last_cursor_)));
-      if (!redraw) continue;
-      DrawTextCell(image_, frame, frame.text, cell, font_, blink == 1, cursor == 1, false);
-      first = std::min(first, cell / 80);
-      last = std::max(last, cell / 80);
-    }
-    last_text_.assign(frame.text, frame.text + 4000);
-  }
-  last_graphics_ = frame.graphics;
-  last_serial_ = frame.graphics_serial;
-  last_blink_ = blink;
-  last_cursor_ = cursor;
-  last_cursor_pos_ = cursor_pos;
-  if (last < first) return;  // nothing looks different
-  if (!texture_ || texture_w_ != image_.width || texture_h_ != image_.height) {
+  ScreenPainter::Rows rows = painter_.Paint(frame, font_, NowMicros(), dirty_);
+  if (rows.empty()) return;  // nothing looks different
+  const Image& image = painter_.image();
+  if (!texture_ || texture_w_ != image.width || texture_h_ != image.height) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 image_.width, image_.height);
-    texture_w_ = image_.width;
-    texture_h_ = image_.height;
+                                 image.width, image.height);
+    texture_w_ = image.width;
+    texture_h_ = image.height;
     if (!texture_) return;
-    first = 0;
-    last = 24;
+    rows = {0, image.height};
   }
   // Only the rows that changed go up to the texture.
-  const int line_h = frame.graphics ? image_.height / 25 : font_.height();
-  const int top = first * line_h;
-  const int bottom = last == 24 ? image_.height : (last + 1) * line_h;
-  const SDL_Rect rows{0, top, image_.width, bottom - top};
-  SDL_UpdateTexture(texture_, &rows, &image_.pixels[size_t(top) * size_t(image_.width)],
-                    image_.width * 4);
+  const SDL_Rect changed{0, rows.top, image.width, rows.bottom - rows.top};
+  SDL_UpdateTexture(texture_, &changed, &image.pixels[size_t(rows.top) * size_t(image.width)],
+                    image.width * 4);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);  // stretched to the 4:3 screen

@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "host/png_file.h"
 #include "host/psf_font.h"
+#include "host/screen_painter.h"
 #include "host/signals.h"
 
 struct SDL_Window;
@@ -52,13 +53,8 @@ class WindowHost : public Host {
   int texture_w_ = 0, texture_h_ = 0;
   std::unique_ptr<Audio> audio_;
   std::vector<uint16_t> keys_;
-  std::vector<uint8_t> last_text_;
-  uint64_t last_serial_ = 0;
-  bool last_graphics_ = false;
-  int last_blink_ = -1, last_cursor_ = -1, last_cursor_pos_ = -1;
   bool dirty_ = true;
-  bool blinking_ = false;  // the last frame has blinking text
-  Image image_;            // the screen as last drawn, redrawn where it changes
+  ScreenPainter painter_;
   bool fullscreen_ = false;
   std::string screenshot_path_;
 };

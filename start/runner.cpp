@@ -8,27 +8,12 @@
 
 #include "host/terminal_host.h"
 #include "host/window_module.h"
-#include "pc/machine.h"
 #include "pc/program.h"
+#include "start/run_program.h"
 
 namespace start {
 
 using namespace pc;
-
-namespace {
-
-// Keys the program before us left in its keyboard buffer come along (see Dos::Exec).
-void TakeTypeAhead(Machine& machine) {
-  const char* text = std::getenv(kTypeAheadSetting);
-  if (text == nullptr) return;
-  std::string words = text;
-  ::unsetenv(kTypeAheadSetting);
-  for (size_t i = 0; i + 4 <= words.size(); i += 4) {
-    machine.keyboard().Arrive(uint16_t(std::strtoul(words.substr(i, 4).c_str(), nullptr, 16)));
-  }
-}
-
-}  // namespace
 
 namespace {
 
@@ -69,41 +54,23 @@ int RunOnFrontEnd(const std::function<int()>& entry) {
                  setting, AdapterNames().c_str());
     return 2;
   }
-  int code = 0, signal = 0;
+  int code = 0;
   host::TerminalHost* terminal = nullptr;
   std::unique_ptr<host::Host> front_end = OpenFrontEnd(terminal, code);
   if (!front_end) return code;
-  std::string failure;
-  {
-    Machine machine(*front_end, *adapter);
-    SetCurrentMachine(&machine);
-    TakeTypeAhead(machine);
-    try {
-      code = entry();
-    } catch (const ProgramEnd& end) {
-      code = end.code;
-    } catch (const SignalEnd& end) {
-      signal = end.signal;
-    } catch (const std::exception& e) {
-      failure = e.what();
-      code = 70;
-    }
-    machine.dos().RemoveProgramFiles();
-    // A request to end that came as the program ended (or made a call of it fail) is
-    // answered as such.
-    if (!signal) signal = front_end->PendingSignal();
-    SetCurrentMachine(nullptr);
-  }
+  const Outcome outcome = RunProgram(*front_end, *adapter, entry);
   if (terminal) terminal->Restore();
   front_end.reset();
   if (!PendingReport().empty()) std::fputs(PendingReport().c_str(), stderr);
-  if (!failure.empty()) std::fprintf(stderr, "tessivar: internal error: %s\n", failure.c_str());
-  if (signal) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    return 128 + signal;
+  if (!outcome.failure.empty()) {
+    std::fprintf(stderr, "tessivar: internal error: %s\n", outcome.failure.c_str());
   }
-  return code;
+  if (outcome.signal) {
+    std::signal(outcome.signal, SIG_DFL);
+    std::raise(outcome.signal);
+    return 128 + outcome.signal;
+  }
+  return outcome.code;
 }
 
 }  // namespace start

@@ -1,0 +1,42 @@
+// The screen as an image kept from frame to frame and redrawn only where a frame looks
+// different: the cells that changed, that blink, or that hold the cursor as it moves or
+// blinks; the whole of it after a change of mode or when asked. The PC's text blinks about
+// twice a second, its cursor twice as fast. The window and the web page show this image.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/frame_image.h"
+#include "host/host.h"
+#include "host/psf_font.h"
+
+namespace host {
+
+class ScreenPainter {
+ public:
+  // The pixel rows [top, bottom) of the image that were drawn again.
+  struct Rows {
+    int top = 0, bottom = 0;
+    bool empty() const { return top >= bottom; }
+  };
+
+  // Draws `frame` as it looks at host time `now`; `all`: the whole of it.
+  Rows Paint(const Frame& frame, const PsfFont& font, uint64_t now, bool all);
+  const Image& image() const { return image_; }
+  // The first moment after `now`, and before `until`, at which the last frame painted looks
+  // different by itself (blinking text, a shown cursor); `until` where nothing blinks.
+  uint64_t NextChange(uint64_t now, uint64_t until) const;
+
+ private:
+  Rows PaintText(const Frame& frame, const PsfFont& font, bool all, int blink, int cursor);
+
+  Image image_;
+  std::vector<uint8_t> last_text_;
+  uint64_t last_serial_ = 0;
+  bool last_graphics_ = false;
+  int last_blink_ = -1, last_cursor_ = -1, last_cursor_pos_ = -1;
+  bool blinking_ = false;  // the last frame has blinking text
+};
+
+}  // namespace host
