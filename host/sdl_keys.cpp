@@ -2,15 +2,15 @@
 
 #include <SDL_keyboard.h>
 
-#include "host/cp437.h"
+#include "host/key_words.h"
 #include "pc/pc_keys.h"
 
 namespace host {
 
 namespace {
 
-// The word of a function or cursor key, as it is without modifiers; 0 for any other key.
-uint16_t PlainExtendedWord(int32_t sym) {
+// The word of a key that is not text, as it is without modifiers; 0 for any other key.
+uint16_t PlainWord(int32_t sym) {
   if (sym >= SDLK_F1 && sym <= SDLK_F12) return pc::key::F(int(sym - SDLK_F1) + 1);
   switch (sym) {
     case SDLK_UP:
@@ -33,6 +33,15 @@ uint16_t PlainExtendedWord(int32_t sym) {
       return pc::key::kIns;
     case SDLK_DELETE:
       return pc::key::kDel;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return pc::key::kEnter;
+    case SDLK_ESCAPE:
+      return pc::key::kEsc;
+    case SDLK_BACKSPACE:
+      return pc::key::kBackspace;
+    case SDLK_TAB:
+      return pc::key::kTab;
     default:
       return 0;
   }
@@ -43,37 +52,10 @@ uint16_t PlainExtendedWord(int32_t sym) {
 uint16_t WordForSdlKey(int32_t sym, uint16_t mod) {
   const bool ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
   const bool shift = (mod & KMOD_SHIFT) != 0;
-  if (const uint16_t plain = PlainExtendedWord(sym)) {
-    return pc::ModifiedKeyWord(plain, (shift ? pc::modifier::kShift : 0) |
-                                          (ctrl ? pc::modifier::kCtrl : 0) |
-                                          (alt ? pc::modifier::kAlt : 0));
-  }
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return pc::key::kEnter;
-    case SDLK_ESCAPE:
-      return pc::key::kEsc;
-    case SDLK_BACKSPACE:
-      return pc::key::kBackspace;
-    case SDLK_TAB:
-      return shift ? 0x0F00 : pc::key::kTab;
-    default:
-      break;
-  }
-  const bool letter = sym >= SDLK_a && sym <= SDLK_z;
-  if (ctrl && !alt && letter) return pc::AsciiKeyWord(uint8_t(sym - SDLK_a + 1));
-  const bool digit = sym >= SDLK_0 && sym <= SDLK_9;
-  if (alt && !ctrl && (letter || digit || sym == SDLK_MINUS || sym == SDLK_EQUALS)) {
-    return pc::AltKeyWord(char(sym));
-  }
-  return 0;
-}
-
-uint16_t WordForText(char32_t c) {
-  const int byte = UnicodeToCp437(c);
-  if (byte < 0) return 0;
-  return byte < 0x80 ? pc::AsciiKeyWord(uint8_t(byte)) : uint16_t(byte);
+  if (const uint16_t plain = PlainWord(sym)) return WordForKey(plain, shift, ctrl, alt);
+  const bool chord_key = (sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9) ||
+                         sym == SDLK_MINUS || sym == SDLK_EQUALS;
+  return chord_key ? WordForChord(char(sym), ctrl, alt) : 0;
 }
 
 }  // namespace host

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
+#include "host/key_words.h"
+
 namespace host {
 
 // A key that is not typed text (Enter, Esc, the function and cursor keys, Ctrl and Alt with
 // a key), from its SDL key code and modifiers; 0 for keys that come as text or not at all.
 uint16_t WordForSdlKey(int32_t sdl_keycode, uint16_t sdl_modifiers);
-// A typed character; 0 when code page 437 has no glyph for it.
-uint16_t WordForText(char32_t c);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // The host layer: code page 437, the colour mapping, the key decoder, the headless script.
 #include <gtest/gtest.h>
 
+#include "host/browser_keys.h"
 #include "host/cp437.h"
 #include "host/key_decoder.h"
 #include "host/terminal_host.h"
@@ -91,6 +92,64 @@ TEST(KeyDecoder, BytesToBiosWords) {
     decoder.Feed(c.bytes, 0);
     decoder.Expire(1'000'000);
     EXPECT_EQ(decoder.Take(), c.words) << c.bytes;
+  }
+}
+
+struct BrowserCase {
+  std::string terminal_bytes;  // "" where the key gives nothing
+  host::BrowserKey key;
+};
+
+TEST(BrowserKeys, TheSameWordsAsTheTerminal) {
+  const std::vector<BrowserCase> cases = {
+      {"\r", {"Enter", "NumpadEnter"}},
+      {"\x1b", {"Escape", "Escape"}},
+      {"\x7f", {"Backspace", "Backspace"}},
+      {"\t", {"Tab", "Tab"}},
+      {"\x1b[Z", {"Tab", "Tab", true}},
+      {"\x1b[A\x1b[B", {"ArrowUp", "ArrowUp"}},
+      {"\x1b[6~", {"PageDown", "PageDown"}},
+      {"\x1b[3~", {"Delete", "Delete"}},
+      {"\x1bOP", {"F1", "F1"}},
+      {"\x1b[21~", {"F10", "F10"}},
+      {"\x1b[24~", {"F12", "F12"}},
+      {"\x1b[21;2~", {"F10", "F10", true}},
+      {"\x1b[21;5~", {"F10", "F10", false, true}},
+      {"\x1b[21;3~", {"F10", "F10", false, false, true}},
+      {"\x1b[1;5A", {"ArrowUp", "ArrowUp", false, true}},
+      {"a", {"a", "KeyA"}},
+      {"Y", {"Y", "KeyY", true}},
+      {"5", {"5", "Digit5"}},
+      {" ", {" ", "Space"}},
+      {"\xc3\xa9", {"\xc3\xa9", "Digit2"}},  // é on a French keyboard
+      {"\x10", {"p", "KeyP", false, true}},  // Ctrl+P
+      {"\x10", {"P", "KeyP", true, true}},
+      {"\x1bx", {"\xe2\x89\x88", "KeyX", false, false, true}},  // Alt+x types ≈ on a Mac
+      {"\x1b"
+       "1",
+       {"1", "Digit1", false, false, true}},
+      {"\x1b=", {"=", "Equal", false, false, true}},
+      {"@", {"@", "KeyQ", false, true, true}},  // AltGr+Q on a German keyboard
+      {"", {"Shift", "ShiftLeft", true}},
+      {"", {"Dead", "BracketLeft"}},
+      {"", {"Unidentified", ""}},
+      {"", {"\xe2\x82\xac", "KeyE", false, true, true}},  // the euro sign: no CP437 glyph
+      {"", {"r", "KeyR", false, false, false, true}},     // Cmd+R is the browser's
+      {"", {"F13", "F13"}},
+      {"", {"F0", ""}},
+  };
+  for (const BrowserCase& c : cases) {
+    host::KeyDecoder decoder;
+    decoder.Feed(c.terminal_bytes, 0);
+    decoder.Expire(1'000'000);
+    const std::vector<uint16_t> words = decoder.Take();
+    const std::string name(c.key.key);
+    if (c.terminal_bytes.empty()) {
+      EXPECT_EQ(host::WordForBrowserKey(c.key), 0) << name;
+      continue;
+    }
+    ASSERT_FALSE(words.empty()) << name;
+    EXPECT_EQ(host::WordForBrowserKey(c.key), words[0]) << name;
   }
 }
 
