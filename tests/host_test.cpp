@@ -107,7 +107,7 @@ TEST(BrowserKeys, TheSameWordsAsTheTerminal) {
       {"\x7f", {"Backspace", "Backspace"}},
       {"\t", {"Tab", "Tab"}},
       {"\x1b[Z", {"Tab", "Tab", true}},
-      {"\x1b[A\x1b[B", {"ArrowUp", "ArrowUp"}},
+      {"\x1b[A", {"ArrowUp", "ArrowUp"}},
       {"\x1b[6~", {"PageDown", "PageDown"}},
       {"\x1b[3~", {"Delete", "Delete"}},
       {"\x1bOP", {"F1", "F1"}},
