@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 #include "demo/demo_program.h"
 #include "pc/pc_keys.h"
 #include "tests/support/session.h"
@@ -149,6 +153,43 @@ TEST(NumberFormat, Cases) {
                                                             {1e7f, " 1E+07 "},
                                                             {0.001f, " 1E-03 "}};
   for (const auto& [value, text] : cases) EXPECT_EQ(FormatNumber(value), text) << value;
+}
+
+// The shortest round-trip digits as the C++ library gives them, for comparison.
+std::string LibraryNumber(float value) {
+  if (value == 0) value = 0;
+  const float magnitude = std::fabs(value);
+  const bool plain = magnitude == 0 || (magnitude >= 0.01f && magnitude < 1e7f);
+  char digits[64];
+  const auto result =
+      std::to_chars(digits, digits + sizeof digits, magnitude,
+                    plain ? std::chars_format::fixed : std::chars_format::scientific);
+  std::string text(digits, result.ptr);
+  if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
+  for (char& c : text) c = c == 'e' ? 'E' : c;
+  return (std::signbit(value) ? "-" : " ") + text + " ";
+}
+
+TEST(NumberFormat, TheLibrarysShortestDigitsForEveryKindOfFloat) {
+  std::vector<float> values;
+  // Powers of two (where the gap below a float is narrower than above) and their neighbours,
+  // the limits of the plain range, and floats spread over every exponent.
+  for (int e = -149; e <= 127; ++e) {
+    const float p = std::ldexp(1.0f, e);
+    values.insert(values.end(), {p, std::nextafter(p, 0.0f), std::nextafter(p, 1e38f)});
+  }
+  for (float edge : {0.01f, 1e7f, 16777216.0f, 3.4028235e38f, 1e-45f}) {
+    values.insert(values.end(), {edge, std::nextafter(edge, 0.0f), std::nextafter(edge, 1e38f)});
+  }
+  for (uint32_t bits = 1; bits < 0x7F800000u; bits += 99991) {
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);
+  }
+  for (float v : values) {
+    ASSERT_EQ(FormatNumber(v), LibraryNumber(v)) << std::hexfloat << v;
+    ASSERT_EQ(FormatNumber(-v), LibraryNumber(-v)) << std::hexfloat << v;
+  }
 }
 
 TEST(NumberReading, Cases) {
