@@ -13,5 +13,7 @@ namespace pc {
 // report): printed on standard error at the very end.
 void ReportAfterExit(const std::string& text);
 const std::string& PendingReport();
+// Forgets the report once it has been shown (where one process runs the programs again).
+void ClearPendingReport();
 
 }  // namespace pc

@@ -17,4 +17,8 @@ const std::string& PendingReport() {
   return Report();
 }
 
+void ClearPendingReport() {
+  Report().clear();
+}
+
 }  // namespace pc

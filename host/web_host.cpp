@@ -1,0 +1,161 @@
+#include "host/web_host.h"
+
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "host/browser_keys.h"
+#include "host/clock.h"
+#include "host/cp437.h"
+
+// The page's side: host/web_library.js.
+extern "C" {
+void tessivar_web_wait(int millis);
+void tessivar_web_wake();
+void tessivar_web_show(const uint8_t* rgba, int width, int height, int top, int bottom,
+                       int picture);
+double tessivar_web_audio_time();
+void tessivar_web_tone(double hz, double at, double seconds, double start);
+}
+
+namespace host {
+
+namespace {
+
+// The stream's time unit, in samples a second; the page's audio clock counts in seconds.
+constexpr int kRate = 48000;
+// How far ahead of the audio clock a tone after a silence starts, so that the next one of
+// its pattern can join it on time even when the page's timers fire late (a page's main
+// thread stalls for tens of milliseconds at times: collecting garbage, laying out).
+constexpr int64_t kLeadSamples = kRate / 10;
+
+}  // namespace
+
+WebHost::WebHost() : timeline_(kRate) {
+  start_micros_ = MonotonicMicros();
+  start_time_ = LocalWallTime();
+  emscripten_set_keydown_callback(
+      EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true,
+      [](int type, const EmscriptenKeyboardEvent* event, void* self) -> EM_BOOL {
+        return OnKeyDown(type, event, self);
+      });
+}
+
+WebHost::~WebHost() {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
+}
+
+bool WebHost::LoadFont(const std::string& path, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (!file && data.empty()) {
+    error = "cannot read the font " + path;
+    return false;
+  }
+  return font_.Parse(data, path, error);
+}
+
+int WebHost::OnKeyDown(int, const void* raw, void* self) {
+  const auto& e = *static_cast<const EmscriptenKeyboardEvent*>(raw);
+  const uint16_t word = WordForBrowserKey(
+      {e.key, e.code, e.shiftKey != 0, e.ctrlKey != 0, e.altKey != 0, e.metaKey != 0});
+  if (word == 0) return false;  // the browser's
+  static_cast<WebHost*>(self)->Keep(word);
+  tessivar_web_wake();
+  return true;  // kept from the browser: F1 to F12, Esc, Tab and Backspace included
+}
+
+uint64_t WebHost::NowMicros() {
+  return MonotonicMicros() - start_micros_;
+}
+
+void WebHost::WaitUntil(uint64_t until, WaitReason) {
+  for (;;) {
+    if (!keys_.empty() || repaint_) return;
+    const uint64_t now = NowMicros();
+    if (now >= until) return;
+    // Woken for the blinking only where something blinks.
+    const uint64_t wake = painter_.NextChange(now, until);
+    tessivar_web_wait(int(std::min<uint64_t>((wake - now + 999) / 1000, 1u << 30)));
+    if (NowMicros() >= wake && wake < until) return;  // a blink is due: the frame is shown again
+  }
+}
+
+void WebHost::TakeKeys(std::vector<uint16_t>& keys) {
+  keys.insert(keys.end(), keys_.begin(), keys_.end());
+  keys_.clear();
+}
+
+void WebHost::Present(const Frame& frame) {
+  if (frame.graphics) {
+    if (!text_.empty()) screen_text_stale_ = true;
+    text_.clear();
+  } else if (text_.size() != 4000 || !std::equal(text_.begin(), text_.end(), frame.text)) {
+    text_.assign(frame.text, frame.text + 4000);
+    screen_text_stale_ = true;
+  }
+  ScreenPainter::Rows rows = painter_.Paint(frame, font_, NowMicros(), repaint_);
+  repaint_ = false;
+  if (rows.empty()) return;
+  const Image& image = painter_.image();
+  if (image.width != canvas_w_ || image.height != canvas_h_) {
+    canvas_w_ = image.width;
+    canvas_h_ = image.height;
+    rows = {0, image.height};
+  }
+  rgba_.resize(image.pixels.size() * 4);
+  for (size_t i = size_t(rows.top) * size_t(image.width);
+       i < size_t(rows.bottom) * size_t(image.width); ++i) {
+    const uint32_t p = image.pixels[i];
+    rgba_[i * 4] = uint8_t(p >> 16);
+    rgba_[i * 4 + 1] = uint8_t(p >> 8);
+    rgba_[i * 4 + 2] = uint8_t(p);
+    rgba_[i * 4 + 3] = 0xFF;
+  }
+  tessivar_web_show(rgba_.data(), image.width, image.height, rows.top, rows.bottom,
+                    frame.graphics ? 1 : 0);
+}
+
+uint64_t WebHost::Tone(double hz, double ticks) {
+  const double seconds = ticks / 18.2;
+  const double audio_time = tessivar_web_audio_time();
+  // The tones before the sound starts are silent, with the same timing; the first one after
+  // it starts a timeline on the audio clock.
+  if (audio_time >= 0 && !sounding_) timeline_ = ToneTimeline(kRate);
+  sounding_ = audio_time >= 0;
+  const uint64_t now = NowMicros();
+  const int64_t played = sounding_ ? int64_t(std::floor(audio_time * kRate)) : -1;
+  const ToneTimeline::Placed placed = timeline_.Place(seconds, now, played, kLeadSamples);
+  const double length = double(placed.samples) / kRate;
+  const double starts_at = double(placed.end_micros) / 1e6 - length;
+  tessivar_web_tone(hz, sounding_ ? double(placed.start) / kRate : -1, length, starts_at);
+  return placed.end_micros;
+}
+
+int WebHost::Exec(const std::string& path) {
+  throw Replaced{path};
+}
+
+const std::string& WebHost::ScreenText() {
+  if (!screen_text_stale_) return screen_text_;
+  screen_text_.clear();
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 80; ++col) {
+      AppendUtf8(screen_text_, text_.empty() ? U' ' : Cp437ToUnicode(text_[(row * 80 + col) * 2]));
+    }
+    screen_text_ += '\n';
+  }
+  screen_text_stale_ = false;
+  return screen_text_;
+}
+
+void WebHost::WaitForAnyKey() {
+  keys_.clear();
+  while (keys_.empty()) tessivar_web_wait(1 << 30);
+  keys_.clear();
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+// The web host's calls into its page (web/page.js keeps the page's side as
+// Module.tessivarPage): sleeping until a key or the time, showing rows of the screen image,
+// and the audio clock and tones.
+mergeInto(LibraryManager.library, {
+  // Sleeps the program (Asyncify) until `millis` have passed or the page wakes it for a key.
+  tessivar_web_wait__deps: ['$Asyncify'],
+  tessivar_web_wait: function(millis) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module.tessivarPage.sleep(millis, wakeUp);
+    });
+  },
+
+  // A key came: the program wakes once the key's event is over.
+  tessivar_web_wake: function() {
+    Module.tessivarPage.wake();
+  },
+
+  // Rows [top, bottom) of the RGBA image of the whole screen at `rgba`.
+  tessivar_web_show: function(rgba, width, height, top, bottom, picture) {
+    var rows = HEAPU8.subarray(rgba + top * width * 4, rgba + bottom * width * 4);
+    Module.tessivarPage.show(rows, width, height, top, bottom, picture !== 0);
+  },
+
+  // The audio clock in seconds, or -1 while there is no sound yet.
+  tessivar_web_audio_time: function() {
+    return Module.tessivarPage.audioTime();
+  },
+
+  // A tone at `at` seconds on the audio clock (-1: silent), starting at host second `start`.
+  tessivar_web_tone: function(hz, at, seconds, start) {
+    Module.tessivarPage.tone(hz, at, seconds, start);
+  },
+
+  // The adapter the page's address asks for (?adapter=cga), into `size` bytes at `name`.
+  tessivar_web_adapter: function(name, size) {
+    stringToUTF8(Module.tessivarPage.adapter(), name, size);
+  },
+
+  // The programs have ended, with `message` to read; or they start again.
+  tessivar_web_ended: function(message) {
+    Module.tessivarPage.ended(UTF8ToString(message));
+  },
+  tessivar_web_started: function() {
+    Module.tessivarPage.started();
+  },
+});

@@ -1,0 +1,100 @@
+// Tessivar in a web page: LUMBRISK, then KORVANE in its place when it hands over, on one
+// virtual PC host for the page; the shipped files are in the page's own file system. When
+// the program has ended, a key starts it again.
+#include <emscripten.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "host/web_host.h"
+#include "main/korvane.h"
+#include "pc/program.h"
+#include "start/run_program.h"
+#include "title/lumbrisk.h"
+
+// The page's side: host/web_library.js.
+extern "C" {
+void tessivar_web_adapter(char* name, int size);
+void tessivar_web_ended(const char* message);
+void tessivar_web_started();
+}
+
+namespace {
+
+// Where the page's file system holds the shipped files; the programs run in it.
+constexpr char kFolder[] = "/tessivar";
+constexpr char kFont[] = "/tessivar-font/default8x16.psf";
+
+host::WebHost* g_host = nullptr;
+
+const std::map<std::string, std::function<int()>>& Programs() {
+  static const std::map<std::string, std::function<int()>> programs = {{"lumbrisk", LumbriskMain},
+                                                                       {"korvane", KorvaneMain}};
+  return programs;
+}
+
+// Each program stands in the folder as a file of its own, which the DOS exec finds.
+void PlaceProgramFiles() {
+  for (const auto& [name, entry] : Programs()) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+std::string ProgramName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+pc::AdapterKind AdapterFromPage() {
+  char name[32] = "";
+  tessivar_web_adapter(name, sizeof name);
+  return pc::ParseAdapter(name).value_or(pc::AdapterKind::Vga);
+}
+
+}  // namespace
+
+extern "C" {
+
+// The screen's 25 rows as text, for the page's tests.
+EMSCRIPTEN_KEEPALIVE const char* tessivar_screen_text() {
+  return g_host ? g_host->ScreenText().c_str() : "";
+}
+
+}  // extern "C"
+
+int main() {
+  host::WebHost web;
+  std::string error;
+  if (!web.LoadFont(kFont, error) || ::chdir(kFolder) != 0) {
+    tessivar_web_ended(
+        (error.empty() ? std::string("Tessivar cannot start: no files") : error).c_str());
+    return 1;
+  }
+  g_host = &web;
+  PlaceProgramFiles();
+  const pc::AdapterKind adapter = AdapterFromPage();
+  for (;;) {
+    std::string program = "lumbrisk";
+    start::Outcome outcome;
+    for (;;) {
+      outcome = start::RunProgram(web, adapter, Programs().at(program));
+      if (outcome.replaced.empty()) break;
+      program = ProgramName(outcome.replaced);
+      if (Programs().count(program) == 0) {
+        outcome.failure = "no program " + program;
+        break;
+      }
+    }
+    std::string message = pc::PendingReport();
+    if (!outcome.failure.empty()) message += "tessivar: internal error: " + outcome.failure + "\n";
+    pc::ClearPendingReport();
+    tessivar_web_ended(message.c_str());
+    web.WaitForAnyKey();
+    tessivar_web_started();
+  }
+}

@@ -1,0 +1,209 @@
+// The web site in a real browser: Debian's chromium, driven by puppeteer-core, opens the page
+// served on 127.0.0.1 and plays a session through it, checked against the headless host's
+// record of the same keys (tessivar-web-reference): the credits and the main menu cell for
+// cell, the main menu's canvas pixel for pixel as the window draws it, the periodic table
+// against the frame buffer, the tones, the on-screen keys and the program's end. It prints
+// the site's size and the time to the title picture, and leaves the main menu's screenshot.
+//
+// node browser_test.mjs SITE_FOLDER REFERENCE_FOLDER OUTPUT_FOLDER
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import process from 'node:process';
+import puppeteer from 'puppeteer-core';
+
+const [site, referenceFolder, output] = process.argv.slice(2);
+if (!output) {
+  console.error('usage: node browser_test.mjs SITE_FOLDER REFERENCE_FOLDER OUTPUT_FOLDER');
+  process.exit(2);
+}
+const reference = JSON.parse(fs.readFileSync(path.join(referenceFolder, 'reference.json')));
+const failures = [];
+function check(ok, message) {
+  if (!ok) failures.push(message);
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${message}`);
+}
+
+// --- the site, served as a static host would --------------------------------------------
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream', '.png': 'image/png' };
+const server = http.createServer((request, response) => {
+  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
+  const file = path.join(site, name || 'index.html');
+  if (!file.startsWith(path.resolve(site)) || !fs.existsSync(file)) {
+    response.writeHead(404).end();
+    return;
+  }
+  response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
+  fs.createReadStream(file).pipe(response);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const address = `http://127.0.0.1:${server.address().port}/`;
+
+let siteBytes = 0;
+for (const name of fs.readdirSync(site)) siteBytes += fs.statSync(path.join(site, name)).size;
+console.log(`site: ${fs.readdirSync(site).sort().join(', ')}: ${(siteBytes / 1024).toFixed(0)} kB`);
+check(siteBytes <= 2 * 1024 * 1024, 'the site is at most 2 MB');
+
+// --- the browser -----------------------------------------------------------------------
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch { /* not this one */ }
+  }
+  throw new Error('no chromium on PATH (or in the setting CHROMIUM)');
+}
+const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+              '--disable-component-update', '--disable-sync'];
+if (process.getuid?.() === 0) args.push('--no-sandbox');  // chromium will not start as root without it
+const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+                                         userDataDir: fs.mkdtempSync('/tmp/tessivar-chromium-') });
+const page = await browser.newPage();
+await page.setViewport({ width: 1000, height: 800 });
+const errors = [];
+page.on('pageerror', (error) => errors.push(error.message));
+page.on('console', (message) => {
+  // Chromium's advice on reading the canvas back is about the test's own reading.
+  if (message.text().includes('willReadFrequently')) return;
+  if (message.type() === 'error' || message.type() === 'warn') errors.push(message.text());
+});
+
+const screenText = () => page.evaluate(() => window.tessivar.screenText());
+async function waitForText(text, what) {
+  try {
+    await page.waitForFunction((t) => window.tessivar.screenText().some((row) => row.includes(t)),
+                               { timeout: 20000, polling: 20 }, text);
+    return true;
+  } catch {
+    check(false, `${what}: "${text}" never showed; the screen was:\n${(await screenText()).join('\n')}`);
+    return false;
+  }
+}
+
+// The clock and the date on row 25 are the real ones, not the headless host's.
+const withoutClock = (row) => row.replace(/\d\d:\d\d:\d\d [ap]m/, 'hh:mm:ss xm')
+                                 .replace(/\d\d-\d\d-\d\d\d\d/, 'mm-dd-yyyy');
+function sameScreen(got, want, what) {
+  const differing = [];
+  for (let row = 0; row < 25; ++row) {
+    const a = row === 24 ? withoutClock(got[row]) : got[row];
+    const b = row === 24 ? withoutClock(want[row]) : want[row];
+    if (a !== b) differing.push(`row ${row + 1}:\n  page: "${got[row]}"\n  want: "${want[row]}"`);
+  }
+  check(differing.length === 0, `${what}: every cell as the headless host's` +
+        (differing.length ? `\n${differing.join('\n')}` : ''));
+}
+
+// The canvas's pixels (RGBA), taken in one go.
+const canvasPixels = () => page.evaluate(() => {
+  const canvas = document.getElementById('screen');
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let text = '';
+  for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+  return { width: canvas.width, height: canvas.height, pixels: btoa(text) };
+});
+const rgba = (name) => fs.readFileSync(path.join(referenceFolder, name));
+// How many pixels differ in the first `rows` pixel rows (all where rows is not given).
+function differingPixels(got, want, width, rows) {
+  const bytes = rows === undefined ? want.length : rows * width * 4;
+  let count = 0;
+  for (let i = 0; i < bytes; i += 4) {
+    if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) ++count;
+  }
+  return count;
+}
+
+// --- the session -----------------------------------------------------------------------
+
+const opened = Date.now();
+await page.goto(address);
+await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+const pictureMillis = await page.evaluate(() => window.tessivar.firstPictureMillis());
+console.log(`the title picture: ${pictureMillis.toFixed(0)} ms after the page was opened`);
+check(pictureMillis <= 1000, 'the title picture within 1 s');
+check(await page.$eval('#notice', (n) => !n.hidden && n.textContent === 'click or press a key to start'),
+      'the page asks for a click or a key before the sound');
+
+if (await waitForText('Press any key to continue', 'the credits')) {
+  sameScreen(await screenText(), reference.credits, 'the credits');
+}
+await page.keyboard.press('Enter');
+check(await page.$eval('#notice', (n) => n.hidden), 'the notice is gone after the first key');
+if (await waitForText('Beep Sounds are', 'the main menu')) {
+  sameScreen(await screenText(), reference.menu, 'the main menu');
+  const shown = await canvasPixels();
+  const got = Buffer.from(shown.pixels, 'base64');
+  const rows = 24 * reference.fontHeight;  // row 25 holds the real clock
+  const fewest = Math.min(...reference.menuImages.map((name) =>
+    differingPixels(got, rgba(name), shown.width, rows)));
+  check(shown.width === 640 && shown.height === 25 * reference.fontHeight,
+        `the text screen is 640 x ${25 * reference.fontHeight} (${shown.width} x ${shown.height})`);
+  check(fewest === 0, `the main menu's canvas is the window's render pixel for pixel (${fewest} differ)`);
+  fs.mkdirSync(output, { recursive: true });
+  await (await page.$('#screen')).screenshot({ path: path.join(output, 'web-main-menu.png') });
+}
+
+await page.keyboard.press('4');
+const table = rgba(reference.table.file);
+let tableDiffers = -1;
+try {
+  // The picture comes whole in one frame: once the canvas has its size, it is there.
+  await page.waitForFunction((width, height) => {
+    const canvas = document.getElementById('screen');
+    return canvas.width === width && canvas.height === height;
+  }, { timeout: 10000, polling: 20 }, reference.table.width, reference.table.height);
+  const shown = await canvasPixels();
+  tableDiffers = differingPixels(Buffer.from(shown.pixels, 'base64'), table, shown.width);
+} catch { /* never shown */ }
+check(tableDiffers === 0, `the periodic table is the frame buffer pixel for pixel (${tableDiffers} differ)`);
+await page.keyboard.press('Enter');
+await waitForText('Beep Sounds are', 'the main menu after the picture');
+
+const tones = await page.evaluate(() => window.tessivar.tones());
+const sameTones = tones.length === reference.tones.length && tones.every(([hz, , seconds], i) =>
+  hz === reference.tones[i][0] && Math.abs(seconds - reference.tones[i][1]) < 1 / 48000 + 1e-6);
+check(sameTones, `the tones are the headless host's (${tones.length} of ${reference.tones.length})` +
+      (sameTones ? '' : `\n  page: ${JSON.stringify(tones)}\n  want: ${JSON.stringify(reference.tones)}`));
+// The tones the program asked for before the one before had ended lie end to end, as on the
+// headless host.
+let gaps = 0;
+for (let i = 1; i < Math.min(tones.length, reference.tones.length); ++i) {
+  const [, length, asked] = reference.tones[i - 1];
+  if (reference.tones[i][2] > asked + length + 1e-6) continue;  // after a silence
+  if (Math.abs(tones[i][1] - (tones[i - 1][1] + tones[i - 1][2])) > 1e-4) ++gaps;
+}
+check(gaps === 0, `no gap between the tones of a pattern (${gaps})`);
+
+// A touch screen's keys: a tap shows them; F10 asks to quit, N stays.
+await page.touchscreen.tap(500, 300);
+check(await page.$eval('#keys', (k) => getComputedStyle(k).display !== 'none'), 'a touch shows the on-screen keys');
+await page.click('#keys button[data-key="F10"]');
+await waitForText('E X I T I N G', 'F10 on the on-screen keys');
+await page.click('#keys button[data-key="n"]');
+await waitForText('Beep Sounds are', 'N on the on-screen keys');
+
+// F10 and Y end the program; the page says so.
+await page.keyboard.press('F10');
+await waitForText('E X I T I N G', 'F10');
+await page.keyboard.press('y');
+try {
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('Tessivar has ended'),
+                             { timeout: 10000 });
+  check(true, 'the page says when the program has ended');
+} catch {
+  check(false, 'the page says when the program has ended');
+}
+check(errors.length === 0, `no error in the page${errors.length ? ': ' + errors.join('; ') : ''}`);
+console.log(`the session took ${((Date.now() - opened) / 1000).toFixed(1)} s`);
+
+await browser.close();
+server.close();
+if (failures.length) {
+  console.error(`${failures.length} check(s) failed`);
+  process.exit(1);
+}

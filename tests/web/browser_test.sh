@@ -1,0 +1,15 @@
+#!/bin/sh
+# The web site's browser test (browser_test.mjs): the headless record first, then the page in
+# chromium. Skipped (77) where there is no site, no browser or no puppeteer-core: scripts/test
+# builds the site, installs chromium and runs npm ci here.
+# browser_test.sh SITE_FOLDER REFERENCE_TOOL OUTPUT_FOLDER
+set -eu
+site=$1 tool=$2 output=$3
+here=$(cd "$(dirname "$0")" && pwd)
+[ -f "$site/index.html" ] || { echo "no web site in $site (scripts/web build $site)"; exit 77; }
+[ -d "$here/node_modules/puppeteer-core" ] || { echo "no puppeteer-core (npm ci in $here)"; exit 77; }
+command -v "${CHROMIUM:-chromium}" >/dev/null || { echo "no chromium"; exit 77; }
+rm -rf "$output"
+mkdir -p "$output/reference"
+"$tool" "$output/reference"
+exec node "$here/browser_test.mjs" "$site" "$output/reference" "$output"

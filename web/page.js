@@ -1,0 +1,174 @@
+// The page around the Tessivar screen: the canvas scaled to the page by whole steps at the
+// monitor's 4:3 shape, full screen (the button, or Alt+Enter), the sound started at the
+// first click or key (browsers allow sound only after a gesture), the on-screen keys of a
+// touch screen, and what tests read: window.tessivar.screenText() and .tones().
+'use strict';
+
+(function () {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const machine = document.getElementById('machine');
+  const box = document.getElementById('screen-box');
+  const notice = document.getElementById('notice');
+  const status = document.getElementById('status');
+  const keys = document.getElementById('keys');
+  const typing = document.getElementById('typing');
+
+  let waker = null;
+  let audio = null, volume = null;
+  const tones = [];
+  let firstPictureMillis = null;
+
+  // --- the screen ---------------------------------------------------------------------
+
+  // The largest whole number of device pixels per PC pixel of a 640 x 480 screen that fits;
+  // a page smaller than that gets the screen shrunk to fit.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = box.clientWidth, height = box.clientHeight;
+    const steps = Math.floor(Math.min(width * ratio / 640, height * ratio / 480));
+    const cssWidth = steps >= 1 ? 640 * steps / ratio : Math.min(width, height * 4 / 3);
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = cssWidth * 3 / 4 + 'px';
+  }
+
+  function show(rows, width, height, top, bottom, picture) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    const pixels = new Uint8ClampedArray(rows.buffer, rows.byteOffset, rows.length);
+    context.putImageData(new ImageData(pixels, width, bottom - top), 0, top);
+    if (picture && firstPictureMillis === null) firstPictureMillis = performance.now();
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (machine.requestFullscreen) {
+      machine.requestFullscreen().catch(() => {});
+    }
+  }
+
+  // --- waiting --------------------------------------------------------------------------
+
+  function sleep(millis, wakeUp) {
+    const timer = setTimeout(fire, millis);
+    function fire() {
+      if (waker !== fire) return;
+      waker = null;
+      clearTimeout(timer);
+      wakeUp();
+    }
+    waker = fire;
+  }
+
+  // A key came: the program wakes once the key's event is over.
+  function wake() {
+    const fire = waker;
+    if (fire) queueMicrotask(fire);
+  }
+
+  // --- sound ----------------------------------------------------------------------------
+
+  function startSound() {
+    if (audio) return;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    audio = new AudioContext();
+    volume = audio.createGain();
+    volume.gain.value = 0.08;
+    volume.connect(audio.destination);
+    audio.resume();
+  }
+
+  function audioTime() {
+    return audio && audio.state === 'running' ? audio.currentTime : -1;
+  }
+
+  function tone(hz, at, seconds, start) {
+    tones.push([hz, start, seconds]);
+    if (at < 0 || !audio || !(hz > 0 && hz < audio.sampleRate / 2)) return;
+    const wave = audio.createOscillator();
+    wave.type = 'square';
+    wave.frequency.value = hz;
+    wave.connect(volume);
+    wave.start(at);
+    wave.stop(at + seconds);
+  }
+
+  function gesture() {
+    startSound();
+    notice.hidden = true;
+  }
+
+  // --- keys -----------------------------------------------------------------------------
+
+  // A key as the keyboard would give it, for the on-screen keys and typed entries.
+  function press(key) {
+    const code = /^[a-z]$/i.test(key) ? 'Key' + key.toUpperCase()
+               : /^[0-9]$/.test(key) ? 'Digit' + key : key;
+    document.dispatchEvent(new KeyboardEvent('keydown', { key, code, bubbles: true }));
+  }
+
+  window.addEventListener('keydown', (event) => {
+    gesture();
+    if (event.altKey && event.key === 'Enter') {
+      toggleFullScreen();
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    }
+  }, true);
+  window.addEventListener('pointerdown', gesture, true);
+  window.addEventListener('touchstart', () => keys.classList.add('shown'), { passive: true });
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
+    keys.classList.add('shown');
+  }
+  keys.addEventListener('click', (event) => {
+    const key = event.target.dataset && event.target.dataset.key;
+    if (key) press(key);
+  });
+  // An on-screen keyboard types into the field; each character goes on as a key.
+  typing.addEventListener('input', () => {
+    for (const character of typing.value) press(character);
+    typing.value = '';
+  });
+  document.getElementById('full').addEventListener('click', toggleFullScreen);
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  layout();
+  canvas.focus();
+
+  // --- the program's end ----------------------------------------------------------------
+
+  function ended(message) {
+    status.textContent = (message ? message.trim() + ' ' : '') +
+      'Tessivar has ended: press a key or click the screen to start again.';
+    canvas.addEventListener('click', function again() {
+      canvas.removeEventListener('click', again);
+      press('Enter');
+    });
+  }
+  function started() {
+    status.textContent = '';
+  }
+
+  window.Module = {
+    tessivarPage: {
+      sleep, wake, show, audioTime, tone, ended, started,
+      adapter: () => new URLSearchParams(location.search).get('adapter') || '',
+    },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  };
+
+  window.tessivar = {
+    // The 25 rows of the screen as text.
+    screenText: () => window.Module.UTF8ToString(window.Module._tessivar_screen_text())
+      .split('\n').slice(0, 25),
+    // The tones so far: [hz, start seconds, length seconds].
+    tones: () => tones.map((t) => t.slice()),
+    // When the first picture was shown, in milliseconds after the page began to load.
+    firstPictureMillis: () => firstPictureMillis,
+  };
+})();

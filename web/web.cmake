@@ -1,0 +1,52 @@
+# The web build (emscripten): the system's code, the virtual PC and the web host, with the
+# shipped files and the icon that a native build made (TESSIVAR_NATIVE_BUILD_DIR) and the PC
+# font, as one page's site in ${CMAKE_BINARY_DIR}/site.
+set(TESSIVAR_NATIVE_BUILD_DIR "" CACHE PATH "A native build with its shipped files (run/) and icons (icons/)")
+set(TESSIVAR_DATA_DIR ${TESSIVAR_NATIVE_BUILD_DIR}/run)
+set(icon ${TESSIVAR_NATIVE_BUILD_DIR}/icons/tessivar-64.png)
+set(TESSIVAR_WEB_FONT /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH "The PC font (PSF, gzipped)")
+if(NOT EXISTS "${TESSIVAR_DATA_DIR}/ELMNT.PCL" OR NOT EXISTS "${TESSIVAR_DATA_DIR}/Table1bk.chm"
+   OR NOT EXISTS "${icon}")
+  message(FATAL_ERROR "TESSIVAR_NATIVE_BUILD_DIR must name a native build with its shipped files and icons")
+endif()
+set(TESSIVAR_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+file(MAKE_DIRECTORY ${TESSIVAR_SITE_DIR})
+
+# Exceptions unwind the programs at their end; Asyncify lets them sleep inside a wait.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+add_subdirectory(host)
+add_subdirectory(pc)
+add_subdirectory(start)
+add_subdirectory(console)
+add_subdirectory(machine)
+add_subdirectory(pictures)
+add_subdirectory(main)
+add_subdirectory(title)
+
+set(font ${CMAKE_BINARY_DIR}/font/default8x16.psf)
+add_custom_command(OUTPUT ${font}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/font
+  COMMAND gzip -dc ${TESSIVAR_WEB_FONT} > ${font}
+  DEPENDS ${TESSIVAR_WEB_FONT})
+add_custom_target(tessivar_web_font DEPENDS ${font})
+
+add_executable(tessivar start/web_main.cpp)
+add_dependencies(tessivar tessivar_web_font)
+target_link_libraries(tessivar PRIVATE tessivar_korvane tessivar_title tessivar_run_program tessivar_host_web)
+set(library ${PROJECT_SOURCE_DIR}/host/web_library.js)
+target_link_options(tessivar PRIVATE
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[tessivar_web_wait] -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  -sEXPORTED_FUNCTIONS=[_main,_tessivar_screen_text] -sEXPORTED_RUNTIME_METHODS=[UTF8ToString]
+  "SHELL:--js-library ${library}"
+  "SHELL:--preload-file ${TESSIVAR_DATA_DIR}/Table1bk.chm@/tessivar/Table1bk.chm"
+  "SHELL:--preload-file ${TESSIVAR_DATA_DIR}/ELMNT.PCL@/tessivar/ELMNT.PCL"
+  "SHELL:--preload-file ${font}@/tessivar-font/default8x16.psf")
+set_target_properties(tessivar PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TESSIVAR_SITE_DIR}
+                                          LINK_DEPENDS ${library})
+add_custom_command(TARGET tessivar POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
+          ${TESSIVAR_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${TESSIVAR_SITE_DIR}/favicon.png)
