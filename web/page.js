@@ -22,12 +22,14 @@
   // --- the screen ---------------------------------------------------------------------
 
   // The largest whole number of device pixels per PC pixel of a 640 x 480 screen that fits;
-  // a page smaller than that gets the screen shrunk to fit.
+  // where that would leave much of the page unused (a phone), the screen fills what there is.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const width = box.clientWidth, height = box.clientHeight;
+    const fit = Math.min(width, height * 4 / 3);
     const steps = Math.floor(Math.min(width * ratio / 640, height * ratio / 480));
-    const cssWidth = steps >= 1 ? 640 * steps / ratio : Math.min(width, height * 4 / 3);
+    const whole = steps * 640 / ratio;
+    const cssWidth = steps >= 1 && whole >= fit * 0.75 ? whole : fit;
     canvas.style.width = cssWidth + 'px';
     canvas.style.height = cssWidth * 3 / 4 + 'px';
   }

@@ -198,6 +198,11 @@ try {
 } catch {
   check(false, 'the page says when the program has ended');
 }
+// A key starts it again, from the title.
+await page.keyboard.press('Enter');
+if (await waitForText('A study aid for the chemical elements', 'a key after the end')) {
+  check(await page.$eval('#status', (s) => s.textContent === ''), 'a key after the end starts the title again');
+}
 check(errors.length === 0, `no error in the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 console.log(`the session took ${((Date.now() - opened) / 1000).toFixed(1)} s`);
 
