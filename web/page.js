@@ -15,6 +15,7 @@
   const typing = document.getElementById('typing');
 
   let waker = null;
+  let sleeps = 0;
   let audio = null, volume = null;
   const tones = [];
   let firstPictureMillis = null;
@@ -55,6 +56,7 @@
   // --- waiting --------------------------------------------------------------------------
 
   function sleep(millis, wakeUp) {
+    ++sleeps;
     const timer = setTimeout(fire, millis);
     function fire() {
       if (waker !== fire) return;
@@ -170,6 +172,8 @@
       .split('\n').slice(0, 25),
     // The tones so far: [hz, start seconds, length seconds].
     tones: () => tones.map((t) => t.slice()),
+    // How often the program has gone to sleep: what waiting costs the page.
+    sleeps: () => sleeps,
     // When the first picture was shown, in milliseconds after the page began to load.
     firstPictureMillis: () => firstPictureMillis,
   };

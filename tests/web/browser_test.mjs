@@ -146,6 +146,27 @@ if (await waitForText('Beep Sounds are', 'the main menu')) {
   check(fewest === 0, `the main menu's canvas is the window's render pixel for pixel (${fewest} differ)`);
   fs.mkdirSync(output, { recursive: true });
   await (await page.$('#screen')).screenshot({ path: path.join(output, 'web-main-menu.png') });
+
+  // Waiting on the menu, the program wakes for its clock once a second and for the blinking
+  // brackets (3.75 times a second), no more.
+  const before = await page.evaluate(() => window.tessivar.sleeps());
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  const perSecond = ((await page.evaluate(() => window.tessivar.sleeps())) - before) / 2;
+  check(perSecond <= 5.5, `waiting on the menu wakes the page ${perSecond} times a second`);
+
+  // Alt+Enter fills the screen and gives it back; the program does not see it.
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 2000 }).catch(() => {});
+  const filled = await fullScreen();
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 2000 }).catch(() => {});
+  check(filled === 'machine' && (await fullScreen()) === null, 'Alt+Enter toggles full screen');
+  sameScreen(await screenText(), reference.menu, 'the main menu after Alt+Enter');
 }
 
 await page.keyboard.press('4');
@@ -186,6 +207,24 @@ await page.click('#keys button[data-key="F10"]');
 await waitForText('E X I T I N G', 'F10 on the on-screen keys');
 await page.click('#keys button[data-key="n"]');
 await waitForText('Beep Sounds are', 'N on the on-screen keys');
+// A typed entry through the field, as an on-screen keyboard fills it (input events only).
+await page.click('#keys button[data-key="2"]');
+await waitForText('Find Data by:', '2 on the on-screen keys');
+await page.click('#keys button[data-key="1"]');
+await waitForText('? ', '1 on the on-screen keys');
+await page.evaluate(() => {
+  const field = document.getElementById('typing');
+  field.value = 'iron';
+  field.dispatchEvent(new InputEvent('input', { data: 'iron', inputType: 'insertText' }));
+});
+await page.click('#keys button[data-key="Enter"]');
+if (await waitForText('ELECTRON', 'an entry typed into the field')) {
+  check((await screenText()).some((row) => row.includes('Iron')), 'an entry typed into the field finds iron');
+}
+await page.click('#keys button[data-key="Escape"]');
+await waitForText('Find Data by:', 'Esc on the on-screen keys');
+await page.click('#keys button[data-key="Escape"]');
+await waitForText('Beep Sounds are', 'Esc on the on-screen keys');
 
 // F10 and Y end the program; the page says so.
 await page.keyboard.press('F10');
@@ -198,8 +237,10 @@ try {
 } catch {
   check(false, 'the page says when the program has ended');
 }
-// A key starts it again, from the title.
-await page.keyboard.press('Enter');
+// The keys Tessivar keeps from the browser; any of them starts it again, from the title.
+const kept = await page.evaluate(() => ['F1', 'F5', 'F12', 'Escape', 'Tab', 'Backspace'].filter((key) =>
+  document.dispatchEvent(new KeyboardEvent('keydown', { key, code: key, bubbles: true, cancelable: true }))));
+check(kept.length === 0, `F1 to F12, Esc, Tab and Backspace are kept from the browser${kept.length ? ' (not ' + kept.join(', ') + ')' : ''}`);
 if (await waitForText('A study aid for the chemical elements', 'a key after the end')) {
   check(await page.$eval('#status', (s) => s.textContent === ''), 'a key after the end starts the title again');
 }
