@@ -196,9 +196,7 @@ TEST(Lumbrisk, TheWholeRunTimedToTheHandOver) {
 TEST(Lumbrisk, HandsOverToKorvane) {
   Session s;
   s.AddShippedFiles();
-  s.dir.Write("korvane", "");
-  ::chmod(s.dir.File("korvane").c_str(), 0755);
-  s.Register("korvane", KorvaneMain);
+  s.AddProgram("korvane", KorvaneMain);
   s.host.WaitFor("The flashing brackets").Stop();
   RunResult r = s.Run(LumbriskMain);
   EXPECT_EQ(r.kind, RunResult::Stopped) << r.message;
@@ -252,9 +250,7 @@ TEST(Lumbrisk, AMainProgramThatCannotBeStarted) {
 TEST(FullSession, FromTheTitleToDos) {
   Session s;
   s.AddShippedFiles();
-  s.dir.Write("korvane", "");
-  ::chmod(s.dir.File("korvane").c_str(), 0755);
-  s.Register("korvane", KorvaneMain);
+  s.AddProgram("korvane", KorvaneMain);
   host::HeadlessHost& h = s.host;
   ToMainMenu(h);
   h.Type("2").WaitFor("Find Data by:").Type("1").WaitFor("? ").Type("iron").Enter();

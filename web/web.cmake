@@ -12,19 +12,6 @@ endif()
 set(TESSIVAR_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 file(MAKE_DIRECTORY ${TESSIVAR_SITE_DIR})
 
-# Exceptions unwind the programs at their end; Asyncify lets them sleep inside a wait.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
-
-add_subdirectory(host)
-add_subdirectory(pc)
-add_subdirectory(start)
-add_subdirectory(console)
-add_subdirectory(machine)
-add_subdirectory(pictures)
-add_subdirectory(main)
-add_subdirectory(title)
-
 set(font ${CMAKE_BINARY_DIR}/font/default8x16.psf)
 add_custom_command(OUTPUT ${font}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/font

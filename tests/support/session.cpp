@@ -71,6 +71,12 @@ void Session::Register(const std::string& name, std::function<int()> entry) {
   programs_[name] = std::move(entry);
 }
 
+void Session::AddProgram(const std::string& name, std::function<int()> entry) {
+  dir.Write(name, "");
+  ::chmod(dir.File(name).c_str(), 0755);
+  Register(name, std::move(entry));
+}
+
 RunResult Session::Run(std::function<int()> entry) {
   RunResult result = RunPrograms(std::move(entry));
   if (result.kind == RunResult::Exited || result.kind == RunResult::Signalled) {

@@ -48,6 +48,8 @@ class Session {
   void AddShippedFiles();
   // A program the exec of `name` (the host file name, without .exe) starts in-process.
   void Register(const std::string& name, std::function<int()> entry);
+  // The same, with the program's file in the folder, where the exec finds it.
+  void AddProgram(const std::string& name, std::function<int()> entry);
   RunResult Run(std::function<int()> entry);
 
  private:

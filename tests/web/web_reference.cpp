@@ -3,8 +3,6 @@
 // the window draws it (the brackets' blink and the cursor in either phase), the periodic
 // table's pixels, and the tones (Hz, length and when asked, in seconds). Usage:
 // tessivar-web-reference OUTPUT_FOLDER
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -64,9 +62,7 @@ int main(int argc, char** argv) {
   }
   Session s;
   s.AddShippedFiles();
-  s.dir.Write("korvane", "");
-  ::chmod(s.dir.File("korvane").c_str(), 0755);
-  s.Register("korvane", KorvaneMain);
+  s.AddProgram("korvane", KorvaneMain);
   host::HeadlessHost& h = s.host;
   h.WaitFor("Press any key to continue").Snapshot("credits").Enter();
   h.WaitFor("Beep Sounds are").Snapshot("menu").Type("4").Idle(1).Enter();
