@@ -74,7 +74,7 @@ uint64_t WebHost::NowMicros() {
 
 void WebHost::WaitUntil(uint64_t until, WaitReason) {
   for (;;) {
-    if (!keys_.empty() || repaint_) return;
+    if ((!keys_.empty() && !hold_keys_) || repaint_) return;
     const uint64_t now = NowMicros();
     if (now >= until) return;
     // Woken for the blinking only where something blinks.

@@ -34,6 +34,8 @@ class WebHost : public Host {
   uint64_t Tone(double hz, double ticks) override;
   // The page runs the next program itself: the running one unwinds (Replaced).
   int Exec(const std::string& path) override;
+  // Keys the machine cannot take yet stay here, and do not end a wait, until it can.
+  void HoldKeys(bool full) override { hold_keys_ = full; }
 
   // The 25 rows of the screen last shown, as UTF-8 text (code page 437 as Unicode); blank
   // rows while a picture is shown.
@@ -53,6 +55,7 @@ class WebHost : public Host {
   std::vector<uint8_t> rgba_;  // the painted image as the canvas takes it
   int canvas_w_ = 0, canvas_h_ = 0;
   std::vector<uint16_t> keys_;
+  bool hold_keys_ = false;
   std::vector<uint8_t> text_;  // the text page last shown, empty while a picture is
   std::string screen_text_;
   bool screen_text_stale_ = true;

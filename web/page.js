@@ -103,6 +103,8 @@
 
   function gesture() {
     startSound();
+    // A browser may suspend the sound again (a phone's call, a locked screen).
+    if (audio && audio.state === 'suspended') audio.resume();
     notice.hidden = true;
   }
 
@@ -142,6 +144,9 @@
   document.addEventListener('fullscreenchange', layout);
   layout();
   canvas.focus();
+  if (typeof WebAssembly !== 'object') {
+    status.textContent = 'Tessivar needs a browser with WebAssembly.';
+  }
 
   // --- the program's end ----------------------------------------------------------------
 
@@ -164,6 +169,9 @@
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
+    onAbort: (what) => {
+      status.textContent = `Tessivar has stopped: ${what}`;
+    },
   };
 
   window.tessivar = {
