@@ -36,6 +36,11 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(Module.tessivarPage.adapter(), name, size);
   },
 
+  // A line for the learner under the screen.
+  tessivar_web_say: function(message) {
+    Module.tessivarPage.say(UTF8ToString(message));
+  },
+
   // The programs have ended, with `message` to read; or they start again.
   tessivar_web_ended: function(message) {
     Module.tessivarPage.ended(UTF8ToString(message));

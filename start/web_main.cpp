@@ -21,6 +21,7 @@ extern "C" {
 void tessivar_web_adapter(char* name, int size);
 void tessivar_web_ended(const char* message);
 void tessivar_web_started();
+void tessivar_web_say(const char* message);
 }
 
 namespace {
@@ -50,10 +51,16 @@ std::string ProgramName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The adapter the page's address names; VGA, and a word why, for a name that is none.
 pc::AdapterKind AdapterFromPage() {
-  char name[32] = "";
+  char name[64] = "";
   tessivar_web_adapter(name, sizeof name);
-  return pc::ParseAdapter(name).value_or(pc::AdapterKind::Vga);
+  if (const std::optional<pc::AdapterKind> adapter = pc::ParseAdapter(name)) return *adapter;
+  const std::string why = "adapter=" + std::string(name) +
+                          " is not an adapter (use one of: " + pc::AdapterNames() +
+                          "); showing VGA.";
+  tessivar_web_say(why.c_str());
+  return pc::AdapterKind::Vga;
 }
 
 }  // namespace

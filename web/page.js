@@ -161,10 +161,13 @@
   function started() {
     status.textContent = '';
   }
+  function say(message) {
+    status.textContent = message;
+  }
 
   window.Module = {
     tessivarPage: {
-      sleep, wake, show, audioTime, tone, ended, started,
+      sleep, wake, show, audioTime, tone, ended, started, say,
       adapter: () => new URLSearchParams(location.search).get('adapter') || '',
     },
     print: (text) => console.log(text),
