@@ -140,8 +140,13 @@
     typing.value = '';
   });
   document.getElementById('full').addEventListener('click', toggleFullScreen);
-  window.addEventListener('resize', layout);
-  document.addEventListener('fullscreenchange', layout);
+  // The screen's box changes with the window, full screen and the on-screen keys' row.
+  if (window.ResizeObserver) {
+    new ResizeObserver(layout).observe(box);
+  } else {
+    window.addEventListener('resize', layout);
+    document.addEventListener('fullscreenchange', layout);
+  }
   layout();
   canvas.focus();
   if (typeof WebAssembly !== 'object') {
