@@ -102,22 +102,28 @@ void KeyDecoder::Feed(std::string_view bytes, uint64_t now_micros) {
   }
 }
 
-// A reply may come in pieces over a slow line: it is given longer than a key's sequence.
+// A reply may come in pieces over a slow line, seconds apart: it never times out.
 bool KeyDecoder::InReply() const {
   return state_ == State::String || state_ == State::StringEscape ||
          (state_ == State::CsiParams && !params_.empty() && params_[0] == '?');
 }
 
 void KeyDecoder::Expire(uint64_t now_micros) {
-  if (state_ == State::Ground || now_micros < Deadline()) return;
+  if (state_ == State::Ground || InReply() || now_micros < Deadline()) return;
   if (state_ == State::Escape) keys_.push_back(pc::key::kEsc);  // Esc on its own
   if (state_ == State::Ss3) keys_.push_back(pc::AltKeyWord('o'));
   state_ = State::Ground;  // any other sequence cut short is dropped whole
 }
 
 uint64_t KeyDecoder::Deadline() const {
-  if (state_ == State::Ground) return 0;
-  return since_ + (InReply() ? kReplyMicros : kEscapeMicros);
+  if (state_ == State::Ground || InReply()) return 0;
+  return since_ + kEscapeMicros;
+}
+
+// A reply that goes on past any a terminal sends is not one: it is dropped, and the bytes
+// from here on are read afresh.
+bool KeyDecoder::ReplyTooLong() {
+  return InReply() && ++reply_bytes_ > kReplyBytes;
 }
 
 std::vector<uint16_t> KeyDecoder::Take() {
@@ -127,11 +133,13 @@ std::vector<uint16_t> KeyDecoder::Take() {
 }
 
 void KeyDecoder::Byte(uint8_t b) {
+  if (ReplyTooLong()) state_ = State::Ground;
   switch (state_) {
     case State::Ground:
       return Ground(b);
     case State::Escape:
       state_ = State::Ground;
+      reply_bytes_ = 0;
       if (b == '[') {
         state_ = State::CsiParams;
         params_.clear();

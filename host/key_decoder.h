@@ -21,13 +21,17 @@ class KeyDecoder {
  public:
   // A lone Esc is a key of its own when nothing follows it within this time.
   static constexpr uint64_t kEscapeMicros = 50'000;
-  // The longest a terminal's reply to a query may take to come whole.
-  static constexpr uint64_t kReplyMicros = 1'000'000;
+  // No key begins as a reply does (CSI ?, APC): a reply is held until its last byte,
+  // however long that takes, up to this many bytes; a longer one is dropped.
+  static constexpr size_t kReplyBytes = 256;
+  // How long after its queries a terminal may still answer them, at most.
+  static constexpr uint64_t kOwedAnswerMicros = 1'000'000;
 
   void Feed(std::string_view bytes, uint64_t now_micros);
   // Ends a sequence that has waited too long for its next byte.
   void Expire(uint64_t now_micros);
-  // When the pending bytes must be looked at again (0: nothing is pending).
+  // When the pending bytes must be looked at again (0: nothing is pending, or only a reply
+  // that waits for the rest of itself).
   uint64_t Deadline() const;
   std::vector<uint16_t> Take();
   // Answers to queries are taken out of the input here, never read as keys.
@@ -50,12 +54,14 @@ class KeyDecoder {
   void EndCsi(char final_byte);
   void EndString();
   bool InReply() const;
+  bool ReplyTooLong();
 
   State state_ = State::Ground;
   uint64_t since_ = 0;  // when the sequence under way began
   std::string params_;  // the parameters of the sequence under way (the first few)
   std::string utf8_;    // the bytes of a character under way
   size_t utf8_length_ = 0;
+  size_t reply_bytes_ = 0;  // of the reply under way
   std::vector<uint16_t> keys_;
   TerminalReplies replies_;
 };

@@ -173,7 +173,8 @@ TEST(KeyDecoder, EscAloneWithin50ms) {
 }
 
 // The terminal's answers to the queries about pictures are taken out of the input, however
-// they are split and however slowly they come, and the keys around them stay keys.
+// they are split and however slowly they come (here 1.5 s between the pieces), and the keys
+// around them stay keys.
 TEST(KeyDecoder, RepliesAreNotKeys) {
   struct Case {
     std::vector<std::string> pieces;
@@ -184,21 +185,29 @@ TEST(KeyDecoder, RepliesAreNotKeys) {
       {{"a\x1b[?1;2cb"}, false, false},                       // tmux
       {{"a\x1b_Gi=31;EINVAL:x\x1b\\", "\x1b[?64;", "1;2;14c", "b"}, false, false},
       {{"a\x1b[?63;1;2;4", ";6;9c", "b"}, true, false},
+      {{"a\x1b[?", "65;1;9c", "b"}, false, false},  // cut where no key could go on
+      {{"a\x1b_", "Gi=31;OK", "\x1b", "\\\x1b[?1;2c", "b"}, false, true},
   };
   for (const Case& c : cases) {
     host::KeyDecoder decoder;
     uint64_t now = 1000;
+    std::vector<uint16_t> keys;
     for (const std::string& piece : c.pieces) {
       decoder.Feed(piece, now);
-      now += 200'000;  // more than a key's sequence may take, less than a reply
+      now += 1'500'000;
       decoder.Expire(now);
+      for (uint16_t key : decoder.Take()) keys.push_back(key);
     }
-    EXPECT_EQ(decoder.Take(), (std::vector<uint16_t>{pc::AsciiKeyWord('a'), pc::AsciiKeyWord('b')}))
+    EXPECT_EQ(keys, (std::vector<uint16_t>{pc::AsciiKeyWord('a'), pc::AsciiKeyWord('b')}))
         << c.pieces[0];
     EXPECT_TRUE(decoder.replies().device_attributes);
     EXPECT_EQ(decoder.replies().sixel, c.sixel) << c.pieces[0];
     EXPECT_EQ(decoder.replies().kitty_graphics, c.kitty) << c.pieces[0];
   }
+  // One that goes on past any reply is dropped, and what follows it is keys again.
+  host::KeyDecoder decoder;
+  decoder.Feed("\x1b[?" + std::string(host::KeyDecoder::kReplyBytes, '1') + "2b", 0);
+  EXPECT_EQ(decoder.Take(), (std::vector<uint16_t>{pc::AsciiKeyWord('2'), pc::AsciiKeyWord('b')}));
 }
 
 }  // namespace
