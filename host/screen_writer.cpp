@@ -1,11 +1,16 @@
 #include "host/screen_writer.h"
 
 #include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+
+#include "host/signals.h"
 
 namespace host {
 
@@ -14,6 +19,14 @@ namespace {
 const char* Code(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
   return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// The terminal's own open description, non-blocking there only: standard output's is
+// shared with the shell, which must find it as it left it.
+int OpenOwnDescription() {
+  const char* name = ::ttyname(STDOUT_FILENO);
+  const int fd = name ? ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+  return fd >= 0 ? fd : STDOUT_FILENO;
 }
 
 // tputs writes one character at a time through a plain function: into this string.
@@ -43,6 +56,8 @@ void ScreenWriter::Load() {
   rmacs_ = Code("rmacs");
   last_cell_scrolls_ =
       tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+  bce_ = tigetflag(const_cast<char*>("bce")) > 0;
+  if (fd_ == STDOUT_FILENO) fd_ = OpenOwnDescription();
   Forget();
 }
 
@@ -62,10 +77,12 @@ void ScreenWriter::Cap(const char* code) {
   g_target = nullptr;
 }
 
-void ScreenWriter::Clear() {
-  SetLook(CellLook());
+bool ScreenWriter::Clear(const CellLook& background) {
+  const bool in_background = bce_ && background.bg >= 0;
+  SetLook(in_background ? background : CellLook());
   Cap(clear_);
   row_ = col_ = 0;
+  return in_background;
 }
 
 void ScreenWriter::Move(int row, int col) {
@@ -141,18 +158,39 @@ void ScreenWriter::Cursor(bool visible, int row, int col) {
 
 bool ScreenWriter::Flush() {
   if (out_.empty()) return false;
-  const char* data = out_.data();
-  size_t left = out_.size();
+  SendBytes(out_.data(), out_.size(), -1);
+  out_.clear();
+  return true;
+}
+
+bool ScreenWriter::Send(const std::string& bytes) {
+  return SendBytes(bytes.data(), bytes.size(), -1);
+}
+
+// Waits for the terminal to take the bytes: until it has, or a request to end comes
+// (wait_ms < 0); or at most wait_ms in all, whatever comes.
+bool ScreenWriter::SendBytes(const char* data, size_t left, int wait_ms) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(wait_ms);
   while (left > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data, left);
+    const ssize_t n = ::write(fd_, data, left);
     if (n > 0) {
       data += n;
       left -= size_t(n);
-    } else if (n < 0 && errno != EINTR) {
-      break;  // the terminal has gone: nothing more can be shown
+      continue;
     }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;  // it has gone
+    if (wait_ms < 0 && PendingEndSignal()) return false;
+    int timeout = -1;
+    if (wait_ms >= 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+      if (left.count() <= 0) return false;
+      timeout = int(left.count());
+    }
+    pollfd fds[2] = {{fd_, POLLOUT, 0}, {WakeFd(), POLLIN, 0}};
+    if (::poll(fds, 2, timeout) > 0 && (fds[1].revents & POLLIN)) DrainWake();
   }
-  out_.clear();
   return true;
 }
 
@@ -160,12 +198,15 @@ bool ScreenWriter::Flush() {
 
 namespace host {
 
-void ScreenWriter::Finish() {
+bool ScreenWriter::Finish() {
   Cap(sgr0_);
   if (alternate_) Cap(rmacs_);
   Cap(cnorm_);
-  Flush();
+  constexpr int kFinishMs = 300;
+  const bool sent = SendBytes(out_.data(), out_.size(), kFinishMs);
+  out_.clear();
   Forget();
+  return sent;
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio_ext.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -33,11 +35,21 @@ bool g_have_termios = false;
 termios g_shell_termios;
 char g_restore_sequence[256];
 size_t g_restore_length = 0;
+int g_output_fd = STDOUT_FILENO;  // the writer's own, which never blocks
 
-// Async-signal-safe: the terminal as it was, without asking ncurses.
+// Async-signal-safe: the terminal as it was, without asking ncurses, as far as it takes it.
 void EmergencyRestore() {
-  if (g_restore_length) (void)!::write(STDOUT_FILENO, g_restore_sequence, g_restore_length);
+  if (g_restore_length) (void)!::write(g_output_fd, g_restore_sequence, g_restore_length);
   if (g_have_termios) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_termios);
+}
+
+// tmux and GNU screen take a control string (APC) for the pane's title, and answer the
+// queries for themselves.
+bool BehindMultiplexer() {
+  const char* term = std::getenv("TERM");
+  return std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr ||
+         (term != nullptr &&
+          (std::strncmp(term, "screen", 6) == 0 || std::strncmp(term, "tmux", 4) == 0));
 }
 
 void AppendCapability(const char* name) {
@@ -214,6 +226,7 @@ bool TerminalHost::Start(std::string& error) {
   too_small_ = LINES < 25 || COLS < 80;
   // From here on the frames go out through the writer; ncurses gives the terminal back.
   writer_.Load();
+  g_output_fd = writer_.fd();
   ForgetScreen();
   if (pictures_ == Pictures::Auto) AskWhatTheTerminalShows();
   return true;
@@ -222,14 +235,28 @@ bool TerminalHost::Start(std::string& error) {
 // The kitty graphics protocol's query, then the primary device attributes: every terminal
 // answers the second, and one with kitty graphics the first before it. The answers come
 // with the keys and are taken out there; the choice waits for them only when the first
-// picture comes.
+// picture comes. The Linux console has no control strings, and a multiplexer shows one.
 void TerminalHost::AskWhatTheTerminalShows() {
   const char* term = std::getenv("TERM");
-  const bool console = term != nullptr && std::strncmp(term, "linux", 5) == 0;  // no APC there
+  const bool console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  const bool kitty_query = !console && !BehindMultiplexer();
   const std::string query =
-      std::string(console ? "" : "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\") + "\x1b[c";
-  if (::write(STDOUT_FILENO, query.data(), query.size()) == ssize_t(query.size())) {
-    asked_at_ = NowMicros();
+      std::string(kitty_query ? "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\" : "") + "\x1b[c";
+  if (writer_.Send(query)) asked_at_ = NowMicros();
+}
+
+// Reads the input for at most `micros` from the asking, until the device attributes, the
+// last answer owed, have come; keys that come meanwhile stay.
+void TerminalHost::AwaitAnswers(uint64_t micros) {
+  while (asked_at_ != 0 && !decoder_.replies().device_attributes &&
+         NowMicros() < asked_at_ + micros) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    const uint64_t left = asked_at_ + micros - NowMicros();
+    if (::poll(&fd, 1, int(left / 1000) + 1) <= 0) continue;
+    const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+    ::fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+    ReadInput();
+    ::fcntl(STDIN_FILENO, F_SETFL, flags);
   }
 }
 
@@ -250,18 +277,7 @@ PictureView* TerminalHost::PictureDrawer() {
 bool TerminalHost::PicturesAsText() {
   if (pictures_ == Pictures::Text) return true;
   if (pictures_ == Pictures::Blocks || pictures_decided_) return pictures_as_text_;
-  // Wait a moment for the answers, if they have not come; keys that come meanwhile stay.
-  constexpr uint64_t kAnswerMicros = 300'000;
-  while (asked_at_ != 0 && !decoder_.replies().device_attributes &&
-         NowMicros() < asked_at_ + kAnswerMicros) {
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
-    const uint64_t left = asked_at_ + kAnswerMicros - NowMicros();
-    if (::poll(&fd, 1, int(left / 1000) + 1) <= 0) continue;
-    const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
-    ::fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
-    ReadInput();
-    ::fcntl(STDIN_FILENO, F_SETFL, flags);
-  }
+  AwaitAnswers(300'000);  // a moment for the answers, if they have not come
   const TerminalReplies& replies = decoder_.replies();
   pictures_decided_ = true;
   if (replies.kitty_graphics || replies.sixel) {
@@ -273,10 +289,7 @@ bool TerminalHost::PicturesAsText() {
     // No protocol it answers for: the guess from its name may still know one that has no
     // query (iTerm2's), or the terminal did not answer; but never inside tmux or screen,
     // which answer for themselves. libchafa is asked only then.
-    const char* term = std::getenv("TERM");
-    const bool multiplexer = std::getenv("TMUX") != nullptr ||
-                             (term != nullptr && (std::strncmp(term, "screen", 6) == 0 ||
-                                                  std::strncmp(term, "tmux", 4) == 0));
+    const bool multiplexer = BehindMultiplexer();
     const char* program = std::getenv("TERM_PROGRAM");
     const char* lc_terminal = std::getenv("LC_TERMINAL");
     const bool may_have_images = !replies.device_attributes ||
@@ -299,14 +312,26 @@ void TerminalHost::Restore() {
   }
   if (!active_) return;
   active_ = false;
+  // Answers still owed would come after the shell has the terminal, onto its line.
+  AwaitAnswers(KeyDecoder::kOwedAnswerMicros);
   // The writer's attributes off and the cursor shown; ncurses, which did not see them, is
   // told where the cursor is no longer known, and gives back the rest.
-  writer_.Finish();
+  if (!writer_.Finish()) return GiveBackStalled();
   mvcur(-1, -1, LINES - 1, 0);
   std::fflush(stdout);
   endwin();
   RemoveSignalHandlers();
   if (!notices_.empty()) std::fputs(notices_.c_str(), stderr);
+}
+
+// A terminal that does not read would hold ncurses, and anything written to it, for ever:
+// the modes go back at once, the codes that give the screen back as far as it takes them,
+// and what was left for it is dropped.
+void TerminalHost::GiveBackStalled() {
+  stalled_ = true;
+  EmergencyRestore();
+  __fpurge(stdout);
+  RemoveSignalHandlers();
 }
 
 void TerminalHost::SetupColours() {
@@ -474,8 +499,7 @@ void TerminalHost::DrawPicture(const Frame& frame) {
     const int ch = ws.ws_row ? ws.ws_ypixel / ws.ws_row : 0;
     writer_.Cursor(false, 0, 0);
     writer_.Flush();
-    const std::string out = view->Render(frame, COLS, LINES, cw, ch);
-    (void)!::write(STDOUT_FILENO, out.data(), out.size());
+    writer_.Send(view->Render(frame, COLS, LINES, cw, ch));
     showing_picture_ = true;
     shown_picture_ = frame.graphics_serial;
     ForgetScreen();
@@ -519,9 +543,12 @@ uint32_t SeenAs(uint8_t ch, uint8_t attr, bool monochrome, bool bright_backgroun
 
 bool TerminalHost::DrawCells(const uint8_t* cells, bool monochrome, bool bright_backgrounds) {
   if (need_clear_) {
-    writer_.Clear();
+    // A cleared screen is in the terminal's own background, which may be white; every cell
+    // is painted then, unless the terminal erased it in the PC's black.
+    constexpr uint32_t kNotThePcs = ~0u;
+    const bool black = writer_.Clear(LookFor(0x07, monochrome, bright_backgrounds));
     need_clear_ = false;
-    shown_.fill(SeenAs(' ', 0x07, false, false));  // what a cleared screen shows
+    shown_.fill(black ? SeenAs(' ', 0x07, monochrome, bright_backgrounds) : kNotThePcs);
     shown_valid_ = true;
   }
   // The cells that look different now; a short run of unchanged ones between two of them

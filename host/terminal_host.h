@@ -37,6 +37,8 @@ class TerminalHost : public Host {
 
   // Gives the terminal back as it was (also done by the destructor).
   void Restore();
+  // The terminal took nothing more at the end: nothing else may be written to it.
+  bool Stalled() const { return stalled_; }
 
  private:
   TerminalHost();
@@ -56,6 +58,8 @@ class TerminalHost : public Host {
   // Where the terminal can show only cells, pictures are shown by their text renditions.
   enum class Pictures { Auto, Text, Blocks };
   void AskWhatTheTerminalShows();
+  void AwaitAnswers(uint64_t micros);
+  void GiveBackStalled();
   bool PicturesAsText();
   PictureView* PictureDrawer();  // loaded when first asked for; nullptr when it cannot be
 
@@ -80,6 +84,7 @@ class TerminalHost : public Host {
   uint64_t asked_at_ = 0;  // when the terminal was asked what it shows (0: not asked)
 
   bool active_ = false;
+  bool stalled_ = false;
   int colour_mode_ = 0;  // 0 none, 8, 16, 256 or direct
   int last_cursor_row_ = -1, last_cursor_col_ = -1, last_cursor_visible_ = -1;
 };

@@ -60,9 +60,11 @@ int RunOnFrontEnd(const std::function<int()>& entry) {
   if (!front_end) return code;
   const Outcome outcome = RunProgram(*front_end, *adapter, entry);
   if (terminal) terminal->Restore();
+  // A terminal that takes nothing more would hold the messages, and the end, for ever.
+  const bool can_tell = !terminal || !terminal->Stalled();
   front_end.reset();
-  if (!PendingReport().empty()) std::fputs(PendingReport().c_str(), stderr);
-  if (!outcome.failure.empty()) {
+  if (can_tell && !PendingReport().empty()) std::fputs(PendingReport().c_str(), stderr);
+  if (can_tell && !outcome.failure.empty()) {
     std::fprintf(stderr, "tessivar: internal error: %s\n", outcome.failure.c_str());
   }
   if (outcome.signal) {

@@ -269,8 +269,10 @@ TEST(SystemTerminal, WaitingOnTheMenuCostsOneSmallWriteASecond) {
   int frames = 0, largest = 0;
   std::istringstream lines(writes);
   for (std::string line; std::getline(lines, line);) {
-    const size_t at = line.find("write(1, ");
-    if (at == std::string::npos) continue;
+    // The terminal's writes are its control codes (the program writes to the terminal
+    // through a descriptor of its own).
+    if (line.find(" write(") == std::string::npos || line.find(", \"\\33") == std::string::npos)
+      continue;
     const size_t equals = line.rfind("= ");
     ASSERT_NE(equals, std::string::npos) << line;
     largest = std::max(largest, std::atoi(line.c_str() + equals + 2));

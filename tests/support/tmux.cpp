@@ -75,8 +75,9 @@ void Tmux::LoadAndPaste(const std::string& file) {
   Run("paste-buffer -t t");
 }
 
-std::string Tmux::Capture(bool escapes) {
-  return Run(std::string("capture-pane -p -t t") + (escapes ? " -e" : ""));
+std::string Tmux::Capture(bool escapes, bool whole_rows) {
+  return Run(std::string("capture-pane -p -t t") + (escapes ? " -e" : "") +
+             (whole_rows ? " -N" : ""));
 }
 
 namespace {
@@ -127,8 +128,8 @@ void ApplySgr(const std::string& params, PaneCell& look) {
 
 }  // namespace
 
-std::vector<std::vector<PaneCell>> Tmux::Cells() {
-  const std::string text = Capture(true);
+std::vector<std::vector<PaneCell>> Tmux::Cells(bool whole_rows) {
+  const std::string text = Capture(true, whole_rows);
   std::vector<std::vector<PaneCell>> rows(1);
   PaneCell look;
   for (size_t i = 0; i < text.size();) {
@@ -185,6 +186,16 @@ bool Tmux::WaitForGone(const std::string& text, double seconds) {
 
 void Tmux::Resize(int width, int height) {
   Run("resize-window -t t -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
+std::string Tmux::Display(const std::string& format) {
+  std::string out = Run("display-message -p -t t " + Quote(format));
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+void Tmux::SetOption(const std::string& option) {
+  Run("set-option -g " + option);
 }
 
 int Tmux::PanePid() {

@@ -32,14 +32,21 @@ class Tmux {
   void SendKeys(const std::string& keys);      // tmux key names, e.g. "F10", "Enter", "BSpace"
   void SendText(const std::string& text);      // literal text
   void LoadAndPaste(const std::string& file);  // the file's bytes, pasted into the pane
-  std::string Capture(bool escapes = false);   // the pane as UTF-8 lines
-  std::string Line(int row);                   // one row, from 1
-  // The pane's cells with their colours: [row][column], from 0.
-  std::vector<std::vector<PaneCell>> Cells();
+  // The pane as UTF-8 lines; `escapes`: with its colours; `whole_rows`: with the blanks at
+  // the ends of the rows.
+  std::string Capture(bool escapes = false, bool whole_rows = false);
+  std::string Line(int row);  // one row, from 1
+  // The pane's cells with their colours: [row][column], from 0; the blanks at the rows'
+  // ends as the pane has them where `whole_rows`, else in the default colours.
+  std::vector<std::vector<PaneCell>> Cells(bool whole_rows = false);
   // Polls the pane until `text` shows (true) or `seconds` pass (false).
   bool WaitFor(const std::string& text, double seconds = 10);
   bool WaitForGone(const std::string& text, double seconds = 10);
   void Resize(int width, int height);
+  // A tmux format of the pane, e.g. "#{pane_title}".
+  std::string Display(const std::string& format);
+  void SetOption(const std::string& option);  // e.g. "window-style bg=white"
+
   int PanePid();
   // The process the pane's shell started (the program under test), or -1.
   int ChildPid();
