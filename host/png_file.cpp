@@ -1,6 +1,8 @@
 #include "host/png_file.h"
 
 #include <png.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -24,13 +26,23 @@ bool WritePng(const Image& image, const std::string& path) {
     bytes.push_back(png_byte(p));
     if (image.alpha) bytes.push_back(png_byte(p >> 24));
   }
-  // Written whole to a temporary name, then renamed: a reader never sees half a file.
-  const std::string part = path + ".part";
-  if (!png_image_write_to_file(&png, part.c_str(), 0, bytes.data(), 0, nullptr)) {
-    std::remove(part.c_str());
-    return false;
+  // Written whole to a temporary name, then renamed: a reader never sees half a file. The
+  // temporary file is made anew (never an existing file, never through a link), and goes
+  // whatever fails.
+  std::string part = path + ".XXXXXX";
+  const int fd = ::mkstemp(part.data());
+  if (fd < 0) return false;
+  FILE* file = ::fdopen(fd, "wb");
+  bool written =
+      file != nullptr && png_image_write_to_stdio(&png, file, 0, bytes.data(), 0, nullptr);
+  if (file != nullptr) {
+    written = std::fclose(file) == 0 && written;
+  } else {
+    ::close(fd);
   }
-  return std::rename(part.c_str(), path.c_str()) == 0;
+  if (written && std::rename(part.c_str(), path.c_str()) == 0) return true;
+  ::unlink(part.c_str());
+  return false;
 }
 
 bool ReadPng(const std::string& path, Image& image) {

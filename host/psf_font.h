@@ -14,7 +14,11 @@ inline constexpr char kDefaultFontPath[] = "/usr/share/consolefonts/default8x16.
 
 class PsfFont {
  public:
-  // Reads the font; false and a message when it cannot be read or is not 8 pixels wide.
+  // The most a font file may hold, unpacked: a PSF font of 8-pixel-wide cells, 512 glyphs
+  // of up to 32 rows and its Unicode table, needs well under this.
+  static constexpr size_t kMaxFileBytes = 256 * 1024;
+  // Reads the font from a regular file; false and a message when it cannot be read, is
+  // larger than kMaxFileBytes, or is not 8 pixels wide.
   bool Load(const std::string& path, std::string& error);
   // The same from the font file's bytes (not gzipped), read from `path`.
   bool Parse(const std::string& data, const std::string& path, std::string& error);

@@ -69,6 +69,24 @@ TEST(SystemTerminal, TheTessivarCommandFromTitleToExit) {
   EXPECT_EQ(Entries(elsewhere.path()), 0);
 }
 
+// TMPDIR named relative to the folder the command starts in: the run's folder is made there
+// and removed at the end, though the programs run inside it.
+TEST(SystemTerminal, ARelativeTmpdirLeavesNothingBehind) {
+  TempDir elsewhere;
+  std::filesystem::create_directory(elsewhere.File("scratch"));
+  Tmux tmux("TMPDIR=scratch " + std::string(TESSIVAR_BUILD_DIR) + "/tessivar" + kAfter,
+            elsewhere.path());
+  ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 10)) << tmux.Capture();
+  EXPECT_EQ(Entries(elsewhere.File("scratch")), 1);
+  tmux.SendText("x");
+  ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+  tmux.SendKeys("F10");
+  ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
+  tmux.SendText("y");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
+  EXPECT_EQ(Entries(elsewhere.File("scratch")), 0);
+}
+
 TEST(SystemTerminal, TwoRunsAtOnce) {
   TempDir work, elsewhere;
   const std::string command =

@@ -326,3 +326,70 @@ TEST(Window, WithoutADisplayTheTerminalTakesOver) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The screenshot's temporary file is made anew beside it: a link planted at the old
+// temporary name is never followed, and a failed rename leaves nothing behind.
+TEST(WindowFiles, TheScreenshotNeverWritesThroughALink) {
+  TempDir dir;
+  host::Image image;
+  image.width = 2;
+  image.height = 1;
+  image.pixels = {0xFF0000, 0x0000FF};
+  dir.Write("victim", "keep me");
+  std::filesystem::create_symlink(dir.File("victim"), dir.File("shot.png.part"));
+  ASSERT_TRUE(host::WritePng(image, dir.File("shot.png")));
+  EXPECT_EQ(dir.Read("victim"), "keep me");
+  host::Image back;
+  ASSERT_TRUE(host::ReadPng(dir.File("shot.png"), back));
+  EXPECT_EQ(back.pixels, image.pixels);
+  EXPECT_EQ(FolderEntries(dir.path()),
+            (std::vector<std::string>{"shot.png", "shot.png.part", "victim"}));
+
+  std::filesystem::create_directory(dir.File("folder.png"));  // the rename cannot replace it
+  EXPECT_FALSE(host::WritePng(image, dir.File("folder.png")));
+  EXPECT_EQ(FolderEntries(dir.path()),
+            (std::vector<std::string>{"folder.png", "shot.png", "shot.png.part", "victim"}));
+}
+
+// A font that is not a regular file, or unpacks past any PSF font, is refused at once with
+// a message; the real one loads.
+TEST(WindowFiles, AFontIsReadOnlyFromARegularFileOfAFontsSize) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  // 4 MB of zeros, gzipped to a few kilobytes.
+  ASSERT_EQ(std::system(("head -c 4000000 /dev/zero | gzip -c >" + dir.File("bomb.gz")).c_str()),
+            0);
+  struct Case {
+    std::string path, message;
+  };
+  const std::vector<Case> cases = {
+      {dir.File("fifo"), "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},
+      {dir.File("bomb.gz"), "is larger than a PSF font can be (256 KiB)"},
+      {dir.File("missing"), "cannot read the font"},
+  };
+  for (const Case& c : cases) {
+    host::PsfFont font;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(font.Load(c.path, error)) << c.path;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.path << ": " << error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.path;
+  }
+  host::PsfFont font;
+  std::string error;
+  EXPECT_TRUE(font.Load(host::kDefaultFontPath, error)) << error;
+  EXPECT_EQ(font.height(), 16);
+}
+
+}  // namespace
