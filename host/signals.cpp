@@ -21,6 +21,7 @@ volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_screenshot = 0;
 void (*g_emergency)() = nullptr;
 char g_file_to_remove[4096];  // written only while the handlers cannot run
+bool g_test_pauses = false;
 
 // Async-signal-safe: the program's own file, if it is still a plain file.
 void RemoveFile() {
@@ -95,7 +96,12 @@ void SetFileToRemove(const std::string& path) {
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+void AllowTestPauses() {
+  g_test_pauses = true;
+}
+
 void PauseForTest(const char* point) {
+  if (!g_test_pauses) return;
   const char* setting = std::getenv("TESSIVAR_TEST_PAUSE");
   if (setting != nullptr && std::strcmp(setting, point) == 0) ::raise(SIGSTOP);
 }

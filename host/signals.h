@@ -19,7 +19,9 @@ void SetFileToRemove(const std::string& path);
 void BlockEndSignals();
 
 // For tests that must act at an exact moment: stops the process (SIGSTOP) at the point
-// named by the setting TESSIVAR_TEST_PAUSE, until it is continued.
+// named by the setting TESSIVAR_TEST_PAUSE, until it is continued. Only in the tests' own
+// copies of the programs, which allow it first; elsewhere the setting is never read.
+void AllowTestPauses();
 void PauseForTest(const char* point);
 
 int PendingEndSignal();  // SIGTERM, SIGHUP, SIGQUIT or SIGINT; 0 for none

@@ -604,7 +604,6 @@ int TerminalHost::Exec(const std::string& path) {
   // during it waits, held back, for the next program's handlers.
   PauseForTest("handover");
   BlockEndSignals();
-  PauseForTest("exec");
   if (PendingEndSignal()) {
     InstallSignalHandlers(EmergencyRestore);
     return EINTR;
@@ -615,6 +614,7 @@ int TerminalHost::Exec(const std::string& path) {
   reset_shell_mode();
   std::fflush(stdout);
   RemoveSignalHandlers();
+  PauseForTest("exec");  // no handler of this program's, none yet of the next one's
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   ::execv(path.c_str(), argv);
   const int err = errno;

@@ -19,6 +19,7 @@
 #include "host/psf_font.h"
 #include "main/korvane.h"
 #include "tests/support/korvane_session.h"
+#include "tests/support/pty.h"
 #include "tests/support/tmux.h"
 
 using testing_support::PaneCell;
@@ -181,6 +182,7 @@ std::string PictureOutputWhenTheTerminalAnswers(const std::string& answer) {
   int master = -1;
   winsize size{25, 80, 640, 400};
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return "";
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
     ::setenv("TERM", "xterm-256color", 1);
@@ -227,8 +229,7 @@ std::string PictureOutputWhenTheTerminalAnswers(const std::string& answer) {
       break;
     }
   }
-  ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
+  if (testing_support::SignalProcess(pid, SIGTERM)) ::waitpid(pid, nullptr, 0);
   ::close(master);
   return picture_from == std::string::npos ? "" : out.substr(picture_from);
 }

@@ -15,11 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/pty.h"
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
 
 using testing_support::ExpectTerminalRestored;
+using testing_support::HookedRunDir;
 using testing_support::RunDir;
+using testing_support::SignalProcess;
 using testing_support::TempDir;
 using testing_support::Tmux;
 
@@ -55,7 +58,7 @@ TEST(RoughHandling, KilledAtRandomMoments) {
       pollfd fd{master, POLLIN, 0};
       if (::poll(&fd, 1, 5) > 0 && ::read(master, buffer, sizeof buffer) <= 0) break;
     }
-    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(SignalProcess(pid, SIGKILL));
     ::waitpid(pid, nullptr, 0);
     ::close(master);
     ASSERT_EQ(dir.Read("Table1bk.chm"), shipped) << "after kill " << i;
@@ -110,9 +113,7 @@ TEST(RoughHandling, SignalsOnEveryKindOfScreen) {
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the picture is held 4 s
     }
-    const int pid = tmux.ChildPid();
-    ASSERT_GT(pid, 0);
-    ::kill(pid, c.signal);
+    ASSERT_TRUE(SignalProcess(tmux.ChildPid(), c.signal));
     ASSERT_TRUE(tmux.WaitFor("EXIT=" + std::to_string(128 + c.signal))) << tmux.Capture();
     ExpectTerminalRestored(tmux, "[F10] to QUIT");
     EXPECT_FALSE(dir.Exists("Table1.chm"));  // the working copy goes with the program
@@ -135,48 +136,52 @@ bool WaitUntilStopped(int pid, double seconds = 20) {
   return false;
 }
 
-// A folder with the shipped files and KORVANE beside them, as LUMBRISK finds it.
-void ProgramFolder(TempDir& dir) {
+// A folder with the shipped files and KORVANE (of `programs`) beside them, as LUMBRISK
+// finds it.
+void ProgramFolder(TempDir& dir, const std::string& programs = RunDir()) {
   testing_support::CopyShippedFiles(dir);
-  std::filesystem::create_symlink(RunDir() + "/korvane", dir.File("korvane"));
+  std::filesystem::create_symlink(programs + "/korvane", dir.File("korvane"));
 }
 
 struct MomentCase {
   std::string what, program, pause;
   std::vector<int> signals;  // sent while the program stands at `pause`, then SIGCONT
   int exit;
+  std::string gone;  // a text of the screen that the program's end takes away
 };
 
 // Requests to end at the moments where one could be lost: just before LUMBRISK hands over,
-// between the hand-over and KORVANE's handlers, and a second request while the first is
-// being answered. Each program stops itself at the moment (TESSIVAR_TEST_PAUSE), so the
-// timing is exact.
+// between the removal of LUMBRISK's handlers and KORVANE's own (held back across the exec,
+// then taken by KORVANE, which gives the terminal back), and a second request while the
+// first is being answered. The tests' copies of the programs stop themselves at the moment
+// (TESSIVAR_TEST_PAUSE), so the timing is exact.
 TEST(RoughHandling, SignalsAtTheExactMoments) {
   const std::vector<MomentCase> cases = {
-      {"before the hand-over", "lumbrisk", "handover", {SIGTERM}, 128 + SIGTERM},
-      {"during the hand-over", "lumbrisk", "exec", {SIGINT}, 128 + SIGINT},
-      {"asked twice", "korvane", "signal", {SIGHUP}, 128 + SIGHUP},
+      {"before the hand-over", "lumbrisk", "handover", {SIGTERM}, 128 + SIGTERM, "Please wait"},
+      // Only KORVANE, which takes the request, gives the title's screen back.
+      {"during the hand-over", "lumbrisk", "exec", {SIGINT}, 128 + SIGINT, "Please wait"},
+      {"asked twice", "korvane", "signal", {SIGHUP}, 128 + SIGHUP, "[F10] to QUIT"},
   };
   for (const MomentCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    ProgramFolder(dir);
-    Tmux tmux("TESSIVAR_TEST_PAUSE=" + c.pause + " " + RunDir() + "/" + c.program + kAfter,
+    ProgramFolder(dir, HookedRunDir());
+    Tmux tmux("TESSIVAR_TEST_PAUSE=" + c.pause + " " + HookedRunDir() + "/" + c.program + kAfter,
               dir.path());
     if (c.program == "korvane") {  // the first request, at the main menu
       ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 10));
       tmux.SendText("x");
       ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
       ASSERT_TRUE(dir.Exists("Table1.chm"));
-      ::kill(tmux.ChildPid(), SIGHUP);
+      ASSERT_TRUE(SignalProcess(tmux.ChildPid(), SIGHUP));
     }
     const int pid = tmux.ChildPid();
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitUntilStopped(pid)) << tmux.Capture();
-    for (int signal : c.signals) ::kill(pid, signal);
-    ::kill(pid, SIGCONT);
+    for (int signal : c.signals) ASSERT_TRUE(SignalProcess(pid, signal));
+    ASSERT_TRUE(SignalProcess(pid, SIGCONT));
     ASSERT_TRUE(tmux.WaitFor("EXIT=" + std::to_string(c.exit))) << tmux.Capture();
-    ExpectTerminalRestored(tmux, "[F10] to QUIT");
+    ExpectTerminalRestored(tmux, c.gone);
     EXPECT_FALSE(dir.Exists("Table1.chm"));
     if (c.pause == "handover") {
       EXPECT_EQ(tmux.Capture().find("The flashing brackets"), std::string::npos);
@@ -195,7 +200,7 @@ TEST(RoughHandling, CrashesLeaveNoPlainCopy) {
     tmux.SendText("x");
     ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
     ASSERT_TRUE(dir.Exists("Table1.chm"));
-    ::kill(tmux.ChildPid(), signal);
+    ASSERT_TRUE(SignalProcess(tmux.ChildPid(), signal));
     ASSERT_TRUE(tmux.WaitFor("EXIT=" + std::to_string(128 + signal))) << tmux.Capture();
     ExpectTerminalRestored(tmux, "[F10] to QUIT");
     EXPECT_FALSE(dir.Exists("Table1.chm"));

@@ -133,7 +133,10 @@ TEST(SystemTerminal, TheInstalledCommand) {
         "share/icons/hicolor/scalable/apps/tessivar.svg", "share/doc/tessivar/copyright"}) {
     EXPECT_TRUE(prefix.Exists(file)) << file;
   }
-  Tmux tmux("TMPDIR=" + work.path() + " " + prefix.File("bin/tessivar") + kAfter, elsewhere.path());
+  // The setting of the tests' pauses means nothing to the programs a user runs.
+  Tmux tmux("TESSIVAR_TEST_PAUSE=handover TMPDIR=" + work.path() + " " +
+                prefix.File("bin/tessivar") + kAfter,
+            elsewhere.path());
   ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 20)) << tmux.Capture();
   tmux.SendText("x");
   ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));

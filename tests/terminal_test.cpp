@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/pty.h"
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
 
@@ -78,9 +79,7 @@ TEST(Terminal, SignalsAndCrashesRestoreTheTerminal) {
     TempDir dir;
     Tmux tmux(Demo(), dir.path());
     ASSERT_TRUE(tmux.WaitFor("Your name?"));
-    const int pid = tmux.ChildPid();
-    ASSERT_GT(pid, 0);
-    ::kill(pid, sig);
+    ASSERT_TRUE(testing_support::SignalProcess(tmux.ChildPid(), sig));
     ASSERT_TRUE(tmux.WaitFor("EXIT=" + std::to_string(128 + sig))) << sig << tmux.Capture();
     ExpectTerminalRestored(tmux, "Tessivar runtime demo");
   }

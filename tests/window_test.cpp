@@ -21,6 +21,7 @@
 #include "pc/pc_keys.h"
 #include "pc/vga_palette.h"
 #include "tests/support/korvane_session.h"
+#include "tests/support/pty.h"
 #include "tests/support/tmux.h"
 
 using namespace testing_support;
@@ -131,10 +132,7 @@ class Xvfb {
     running_ = std::filesystem::exists(socket);
   }
   ~Xvfb() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
+    if (SignalProcess(pid_, SIGTERM)) ::waitpid(pid_, nullptr, 0);
   }
   bool running() const { return running_; }
   std::string display() const { return ":" + std::to_string(display_); }
@@ -189,8 +187,7 @@ class WindowRun {
     }
   }
   ~WindowRun() {
-    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
-      ::kill(pid_, SIGKILL);
+    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0 && SignalProcess(pid_, SIGKILL)) {
       ::waitpid(pid_, nullptr, 0);
     }
   }
@@ -202,7 +199,7 @@ class WindowRun {
 
   bool Screenshot(host::Image& image) {
     ::unlink(shot_.c_str());
-    ::kill(pid_, SIGUSR1);
+    if (!SignalProcess(pid_, SIGUSR1)) return false;
     for (int i = 0; i < 100 && !std::filesystem::exists(shot_); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

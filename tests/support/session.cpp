@@ -46,6 +46,10 @@ std::string RunDir() {
   return TESSIVAR_TEST_RUN_DIR;
 }
 
+std::string HookedRunDir() {
+  return TESSIVAR_TEST_HOOKED_DIR;
+}
+
 Session::Session(pc::AdapterKind adapter, host::WallTime start) : host(start) {
   machine_ = std::make_unique<pc::Machine>(host, adapter);
   machine_->dos().SetDirectory(dir.path());

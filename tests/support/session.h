@@ -60,6 +60,8 @@ class Session {
 
 // The folder of the build's ready-to-run files.
 std::string RunDir();
+// The folder of the programs' copies that stop where TESSIVAR_TEST_PAUSE says.
+std::string HookedRunDir();
 // Copies the shipped data files of the build into `dir`.
 void CopyShippedFiles(const TempDir& dir);
 

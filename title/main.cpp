@@ -1,6 +1,0 @@
-#include "start/runner.h"
-#include "title/lumbrisk.h"
-
-int main() {
-  return start::RunOnFrontEnd(LumbriskMain);
-}
