@@ -27,6 +27,17 @@ int Entries(const std::string& folder) {
   return n;
 }
 
+// The runs' own folders in a TMPDIR. The sound library may make its own runtime folder
+// there too (PulseAudio's pulse-*, where XDG_RUNTIME_DIR is not set: the first program to
+// play a tone makes it, and later ones use it again); that one is not ours to remove.
+int RunFolders(const std::string& tmpdir) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(tmpdir)) {
+    n += entry.path().filename().string().rfind("tessivar.", 0) == 0;
+  }
+  return n;
+}
+
 // KORVANE itself in a folder with the shipped files.
 struct Korvane {
   TempDir dir;
@@ -57,7 +68,7 @@ TEST(SystemTerminal, TheTessivarCommandFromTitleToExit) {
             elsewhere.path());
   ASSERT_TRUE(tmux.WaitFor("Tessivar, Version 4.0.1 SW", 10)) << tmux.Capture();
   ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 8)) << tmux.Capture();
-  EXPECT_EQ(Entries(work.path()), 1);  // the run's own folder, with the working copy in it
+  EXPECT_EQ(RunFolders(work.path()), 1);  // the run's own folder, with the working copy in it
   tmux.SendText("x");
   ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
   tmux.SendKeys("F10");
@@ -65,7 +76,7 @@ TEST(SystemTerminal, TheTessivarCommandFromTitleToExit) {
   tmux.SendText("Y");
   ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
   ExpectTerminalRestored(tmux, "Tessivar");
-  EXPECT_EQ(Entries(work.path()), 0);  // nothing left behind
+  EXPECT_EQ(RunFolders(work.path()), 0);  // nothing left behind
   EXPECT_EQ(Entries(elsewhere.path()), 0);
 }
 
@@ -77,14 +88,14 @@ TEST(SystemTerminal, ARelativeTmpdirLeavesNothingBehind) {
   Tmux tmux("TMPDIR=scratch " + std::string(TESSIVAR_BUILD_DIR) + "/tessivar" + kAfter,
             elsewhere.path());
   ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 10)) << tmux.Capture();
-  EXPECT_EQ(Entries(elsewhere.File("scratch")), 1);
+  EXPECT_EQ(RunFolders(elsewhere.File("scratch")), 1);
   tmux.SendText("x");
   ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
   tmux.SendKeys("F10");
   ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
   tmux.SendText("y");
   ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
-  EXPECT_EQ(Entries(elsewhere.File("scratch")), 0);
+  EXPECT_EQ(RunFolders(elsewhere.File("scratch")), 0);
 }
 
 TEST(SystemTerminal, TwoRunsAtOnce) {
@@ -94,7 +105,7 @@ TEST(SystemTerminal, TwoRunsAtOnce) {
   Tmux first(command, elsewhere.path()), second(command, elsewhere.path());
   ASSERT_TRUE(first.WaitFor("The flashing brackets", 20)) << first.Capture();
   ASSERT_TRUE(second.WaitFor("The flashing brackets", 20)) << second.Capture();
-  EXPECT_EQ(Entries(work.path()), 2);
+  EXPECT_EQ(RunFolders(work.path()), 2);
   for (Tmux* t : {&first, &second}) {
     t->SendText("x");
     ASSERT_TRUE(t->WaitFor("Beep Sounds are ON"));
@@ -114,7 +125,7 @@ TEST(SystemTerminal, TwoRunsAtOnce) {
   }
   ASSERT_TRUE(first.WaitFor("EXIT=0", 10));
   ASSERT_TRUE(second.WaitFor("EXIT=0", 10));
-  EXPECT_EQ(Entries(work.path()), 0);
+  EXPECT_EQ(RunFolders(work.path()), 0);
 }
 
 // `cmake --install` to a folder of its own: the command runs from there and finds its files.
@@ -144,7 +155,7 @@ TEST(SystemTerminal, TheInstalledCommand) {
   ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
   tmux.SendText("y");
   ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
-  EXPECT_EQ(Entries(work.path()), 0);
+  EXPECT_EQ(RunFolders(work.path()), 0);
   std::string help;
   FILE* pipe = ::popen((prefix.File("bin/tessivar") + " --help").c_str(), "r");
   char buffer[4096];
