@@ -404,7 +404,10 @@ void TerminalHost::WaitUntil(uint64_t until, WaitReason) {
     decoder_.Expire(NowMicros());
     for (uint16_t word : decoder_.Take()) keys_.push_back(word);
     if ((!keys_.empty() && !hold_keys_) || PendingEndSignal()) return;
-    if (TakeResize()) HandleResize();
+    if (TakeResize()) {  // the next frame, shown now, draws the screen anew
+      HandleResize();
+      return;
+    }
     const uint64_t now = NowMicros();
     if (now >= until) return;
     uint64_t wait = until - now;

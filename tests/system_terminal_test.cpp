@@ -279,6 +279,33 @@ TEST(SystemTerminal, ModifiedKeysIgnoredAndAPastedAnswerTakenWhole) {
   k.Leave();
 }
 
+// The time from a resize of the pane until `text` shows in it.
+double SecondsUntilShownAfterResize(Tmux& tmux, int width, int height, const std::string& text) {
+  const auto start = std::chrono::steady_clock::now();
+  tmux.Resize(width, height);
+  while (tmux.Capture().find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(3)) break;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A resize is shown at once, not with the clock's next second: the notice of a pane too
+// small, and the whole menu when it is large enough again. (tmux holds back a resize that
+// follows another within about a second: they are spaced further apart.)
+TEST(SystemTerminal, AResizeIsShownAtOnce) {
+  Korvane k;
+  k.ToMenu();
+  for (int i = 0; i < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200 + 300 * i));
+    EXPECT_LT(SecondsUntilShownAfterResize(*k.tmux, 60, 20, "Please make this window larger."),
+              0.05);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_LT(SecondsUntilShownAfterResize(*k.tmux, 80, 25, "Beep Sounds are ON"), 0.05)
+        << k.tmux->Capture();
+  }
+  k.Leave();
+}
+
 // What KORVANE sends while it waits on the main menu, as strace sees its writes: one write
 // a frame, a frame a clock second, and no more bytes than the cells that changed need (the
 // two cells of the "s" toggle; a digit of the clock).
