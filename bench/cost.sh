@@ -2,7 +2,8 @@
 # What waiting costs, side by side with a reference (ref.cpp: an ncursesw program that draws
 # a clock line and sleeps until the next second), in tmux at 80 x 25 (xterm-256color):
 # wake-ups and CPU while waiting, bytes per clock second, bytes for the "s" toggle, resident
-# memory, the first byte after start, LUMBRISK's star field, and the window under Xvfb.
+# memory (before the first tone and on the menu 2 s after it), the time from a resize to the
+# repaint, the first byte after start, LUMBRISK's star field, and the window under Xvfb.
 # Three runs of each; prints medians with their ranges and the ratios to the reference.
 # A benchmark, not a test: run it from the project folder after scripts/build.
 #
@@ -66,18 +67,32 @@ toggle() {
   echo "$least"
 }
 
+# Milliseconds from a resize of the pane to $1 x $2 until the program writes again (a repaint
+# at once, or the next clock second).
+resized() {
+  sleep 1.2  # tmux holds back a resize that follows another within about a second
+  local t0 b0
+  b0=$(bytes)
+  t0=$(date +%s%N)
+  t resize-window -t b -x "$1" -y "$2"
+  until [ "$(bytes)" -gt "$b0" ]; do sleep 0.001; done
+  awk -v ns="$(( $(date +%s%N) - t0 ))" 'BEGIN { printf "%.1f\n", ns / 1e6 }'
+}
+resize() { { resized 60 20; resized 80 25; } | median | cut -d' ' -f1; }
+
 median() { sort -g | awk '{v[NR]=$1} END { m = NR % 2 ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2; printf "%s (%s-%s)", m, v[1], v[NR] }'; }
 column() { awk -v c="$1" '{print $c}'; }
 
 declare -A ref korvane
 for i in 1 2 3; do
   start "$bin/tessivar-bench-ref" "ref:"
-  echo "$(waiting) $(first_byte "$bin/tessivar-bench-ref")" >>"$work/ref.txt"
+  echo "$(waiting) $(first_byte "$bin/tessivar-bench-ref") - $(resize)" >>"$work/ref.txt"
   start "$run/korvane" "The flashing brackets"
+  credits_rss=$(rss "$pid")  # no tone has played yet
   t send-keys -t b -l x
   until t capture-pane -p -t b | grep -q "Beep Sounds are"; do sleep 0.05; done
   sleep 2
-  echo "$(waiting) $(first_byte "$run/korvane") $(toggle)" >>"$work/korvane.txt"
+  echo "$(waiting) $(first_byte "$run/korvane") $(toggle) $(resize) $credits_rss" >>"$work/korvane.txt"
   # LUMBRISK's stars: bytes a second and write() calls, over 2 s of the 4 they twinkle.
   start "$run/lumbrisk" "Tessivar, Version"
   b0=$(bytes)
@@ -114,7 +129,9 @@ echo "| wake-ups per second while waiting | $(r ref 1) | $(r korvane 1) | $(rati
 echo "| CPU while waiting (% of a core) | $(r ref 2) | $(r korvane 2) | $(ratio korvane 2 ref 2) |"
 echo "| bytes per clock second | $(r ref 3) | $(r korvane 3) | $(ratio korvane 3 ref 3) |"
 echo "| bytes for the \"s\" toggle | - | $(r korvane 6) | |"
-echo "| resident memory while waiting (MB) | $(r ref 4) | $(r korvane 4) | $(ratio korvane 4 ref 4) |"
+echo "| resident memory before the first tone (MB) | | $(r korvane 8) | |"
+echo "| resident memory while waiting, 2 s after the menu's tone (MB) | $(r ref 4) | $(r korvane 4) | $(ratio korvane 4 ref 4) |"
+echo "| from a resize to the repaint (ms) | $(r ref 7) | $(r korvane 7) | $(ratio korvane 7 ref 7) |"
 echo "| first byte after start (ms) | $(r ref 5) | $(r korvane 5) | $(ratio korvane 5 ref 5) |"
 echo "| star field of LUMBRISK: bytes per second, write() calls per second | | $(r stars 1), $(r stars 2) | |"
 if [ -s "$work/window.txt" ]; then

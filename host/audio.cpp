@@ -1,94 +1,77 @@
 #include "host/audio.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cmath>
+#include <cerrno>
+#include <new>
+
+#include "host/window_module.h"
+
+extern char** environ;
 
 namespace host {
 
 namespace {
 
-constexpr int16_t kAmplitude = 6000;
-// A hundredth of a second: SDL's disk driver, which the tests listen to, then takes its
-// buffers exactly in time.
-constexpr int kBufferSamples = Audio::kRate / 100;
-// Between a silence and a tone: the device's buffer, which the callback fills ahead of what
-// is heard, and room for the program to wake late, so that the next tone of a pattern is
-// always queued before the last one has been taken.
-int64_t LeadFor(int buffer_samples) {
-  return buffer_samples + Audio::kRate / 50;
+// Before the player has said what its device needs: a hundredth of a second's buffer, and
+// room for the program to wake late.
+constexpr int64_t kFirstLead = kSoundRate / 100 + kSoundRate / 50;
+
+// A descriptor above those the player takes its channel and page on.
+int Above(int fd) {
+  if (fd < 0) return -1;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  ::close(fd);
+  return moved;
 }
 
-// The few calls of SDL2's audio, from the library loaded when the first tone comes, so that
-// a session that never sounds never loads it (nor the sound servers' libraries behind it).
-struct SdlAudio {
-  decltype(&SDL_SetHint) SetHint;
-  decltype(&SDL_InitSubSystem) InitSubSystem;
-  decltype(&SDL_QuitSubSystem) QuitSubSystem;
-  decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
-  decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
-  decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
-};
-
-template <typename F>
-bool Find(void* library, const char* name, F& function) {
-  function = reinterpret_cast<F>(::dlsym(library, name));
-  return function != nullptr;
+bool Receive(int channel, SoundMessage& message, int timeout_ms) {
+  pollfd fd{channel, POLLIN, 0};
+  if (::poll(&fd, 1, timeout_ms) <= 0) return false;
+  return ::recv(channel, &message, sizeof message, 0) == ssize_t(sizeof message);
 }
 
-// Loaded once for the process and kept; nullptr when the library is not there.
-const SdlAudio* LoadSdlAudio() {
-  static const SdlAudio* loaded = []() -> const SdlAudio* {
-    void* library = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return nullptr;
-    static SdlAudio sdl;
-    if (!Find(library, "SDL_SetHint", sdl.SetHint) ||
-        !Find(library, "SDL_InitSubSystem", sdl.InitSubSystem) ||
-        !Find(library, "SDL_QuitSubSystem", sdl.QuitSubSystem) ||
-        !Find(library, "SDL_OpenAudioDevice", sdl.OpenAudioDevice) ||
-        !Find(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice) ||
-        !Find(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice)) {
-      return nullptr;
-    }
-    return &sdl;
-  }();
-  return loaded;
+// The player, with its channel on descriptor 3 and the page on 4, nothing of the terminal's,
+// and the signals as a new program has them.
+pid_t Spawn(const std::string& path, int channel, int page) {
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&files, channel, kSoundChannelFd);
+  posix_spawn_file_actions_adddup2(&files, page, kSoundSharedFd);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigfillset(&defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  char* argv[] = {const_cast<char*>(kSoundProgram), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, path.c_str(), &files, &attributes, argv, environ) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&files);
+  return pid;
 }
-
-// Sound libraries may print their complaints on stderr, which is the terminal the program
-// draws on; keep them off it while the device is opened.
-class QuietStderr {
- public:
-  QuietStderr() : saved_(::dup(2)) {
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      ::dup2(null, 2);
-      ::close(null);
-    }
-  }
-  ~QuietStderr() {
-    if (saved_ >= 0) {
-      ::dup2(saved_, 2);
-      ::close(saved_);
-    }
-  }
-
- private:
-  int saved_;
-};
 
 }  // namespace
 
-Audio::Audio() : timeline_(kRate), lead_(LeadFor(kBufferSamples)) {
-  // Signals are the main thread's to take: the sound threads (this one and SDL's, which
-  // it starts) block them all, so that a request to end is never caught where no one
-  // looks at it, and one held back across the hand-over stays held.
+Audio::Audio() : timeline_(kRate), lead_(kFirstLead) {
+  // Signals are the main thread's to take: the sound thread blocks them all, so that a
+  // request to end is never caught where no one looks at it, and one held back across the
+  // hand-over stays held.
   sigset_t all, old;
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &old);
@@ -100,105 +83,151 @@ Audio::~Audio() {
   Close();
 }
 
+int64_t Audio::Played() const {
+  return state_ == State::Open ? base_ + shared_->taken.load() : base_;
+}
+
+void Audio::Send(const SoundMessage& message) {
+  (void)!::send(channel_, &message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
 uint64_t Audio::Tone(double hz, double seconds, uint64_t now) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (state_ == State::Unavailable || closing_) {
     return timeline_.Place(seconds, now, -1, lead_).end_micros;
   }
-  const int64_t queue_end = queue_.empty() ? played_ : queue_end_;
-  const ToneTimeline::Placed placed = timeline_.Place(seconds, now, played_, lead_);
-  if (placed.start > queue_end) queue_.push_back(Segment{0, placed.start - queue_end});
-  queue_.push_back(Segment{hz, placed.samples});
+  const ToneTimeline::Placed placed = timeline_.Place(seconds, now, Played(), lead_);
   queue_end_ = placed.start + placed.samples;
-  if (state_ == State::Closed) changed_.notify_all();
+  SoundMessage tone;
+  tone.kind = SoundMessage::kTone;
+  tone.hz = hz;
+  tone.start = placed.start - base_;
+  tone.samples = placed.samples;
+  if (state_ == State::Open) {
+    Send(tone);
+  } else {
+    waiting_.push_back(tone);
+  }
+  drained_ = false;
+  changed_.notify_all();
   return placed.end_micros;
 }
 
 void Audio::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   using Clock = std::chrono::steady_clock;
-  for (;;) {
-    if (state_ == State::Closed && !queue_.empty() && !closing_) {
-      if (!OpenDevice(lock)) continue;
+  while (!closing_) {
+    if (state_ == State::Closed && !waiting_.empty()) {
+      StartPlayer(lock);
+      continue;
     }
-    if (closing_) break;
     if (state_ != State::Open) {
       changed_.wait(lock);
       continue;
     }
-    if (!queue_.empty()) {
-      changed_.wait(lock);  // the callback says when the queue has run dry
+    // Until the last tone has played, then a moment of silence, then the player goes.
+    if (const int64_t left = queue_end_ - Played(); left > 0) {
+      changed_.wait_for(lock, std::chrono::microseconds(left * 1'000'000 / kRate + 5'000));
       continue;
+    }
+    if (!drained_) {
+      drained_ = true;
+      drained_at_ = Clock::now();
     }
     const Clock::time_point until = drained_at_ + std::chrono::milliseconds(kLingerMillis);
     if (Clock::now() >= until) {
-      CloseDevice(lock);
+      StopPlayer(lock);
     } else {
       changed_.wait_until(lock, until);
     }
   }
-  // Closing: what is queued plays out, for at most a second, then the device goes.
-  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(1);
-  while (state_ == State::Open && !queue_.empty() && Clock::now() < give_up) {
-    changed_.wait_until(lock, give_up);
-  }
-  if (state_ == State::Open) {
-    lock.unlock();
-    // The last samples are still in the device's buffer: let them be heard.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000 * 2 * lead_ / kRate));
-    lock.lock();
-    CloseDevice(lock);
-  }
+  if (state_ == State::Open) StopPlayer(lock);  // it plays out what is queued first
 }
 
-bool Audio::OpenDevice(std::unique_lock<std::mutex>& lock) {
+bool Audio::StartPlayer(std::unique_lock<std::mutex>& lock) {
   state_ = State::Opening;
   lock.unlock();
-  SDL_AudioDeviceID device = 0;
-  int64_t lead = lead_;
-  const SdlAudio* sdl = LoadSdlAudio();
-  if (sdl != nullptr) {
-    QuietStderr quiet;
-    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (sdl->InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      SDL_AudioSpec want{}, have{};
-      want.freq = kRate;
-      want.format = AUDIO_S16SYS;
-      want.channels = 1;
-      want.samples = kBufferSamples;
-      want.callback = &Audio::Callback;
-      want.userdata = this;
-      // SDL converts rate, format and buffer size: the callback always fills 441 samples
-      // (a device allowed to change the size was given a buffer smaller than it filled).
-      device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
-      if (device != 0) lead = LeadFor(have.samples);
-      if (device == 0) sdl->QuitSubSystem(SDL_INIT_AUDIO);  // the audio alone, never the rest
-    }
+  const std::string path = ProgramFolder() + "/modules/" + kSoundProgram;
+  int pair[2] = {-1, -1};
+  const bool paired = ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) == 0;
+  const int channel = paired ? Above(pair[0]) : -1, theirs = paired ? Above(pair[1]) : -1;
+  const int page = Above(::memfd_create("tessivar-sound", MFD_CLOEXEC));
+  void* shared = MAP_FAILED;
+  if (page >= 0 && ::ftruncate(page, sizeof(SoundShared)) == 0) {
+    shared = ::mmap(nullptr, sizeof(SoundShared), PROT_READ | PROT_WRITE, MAP_SHARED, page, 0);
   }
+  pid_t pid = -1;
+  SoundMessage said;
+  if (channel >= 0 && theirs >= 0 && shared != MAP_FAILED) {
+    new (shared) SoundShared();
+    pid = Spawn(path, theirs, page);
+  }
+  if (theirs >= 0) ::close(theirs);
+  if (page >= 0) ::close(page);
+  constexpr int kOpenMillis = 5000;
+  const bool opened =
+      pid > 0 && Receive(channel, said, kOpenMillis) && said.kind == SoundMessage::kOpened;
   lock.lock();
-  if (device == 0) {
+  pid_ = pid;
+  channel_ = channel;
+  shared_ = shared == MAP_FAILED ? nullptr : static_cast<SoundShared*>(shared);
+  if (!opened) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      notice_ = "tessivar: the sound player " + path + " is not there: the tones were silent\n";
+    } else if (pid <= 0 || said.kind != SoundMessage::kUnavailable) {
+      notice_ = "tessivar: the sound player could not start (is the SDL2 library there?): the "
+                "tones were silent\n";
+    }
+    StopPlayer(lock);
     state_ = State::Unavailable;
-    queue_.clear();
-    if (sdl == nullptr)
-      notice_ = "tessivar: the SDL2 library is not there: the tones were silent\n";
+    waiting_.clear();
     return false;
   }
-  device_ = device;
-  lead_ = lead;
+  lead_ = said.lead;
   state_ = State::Open;
-  drained_at_ = std::chrono::steady_clock::now();
-  sdl->PauseAudioDevice(device, 0);
+  drained_ = false;
+  for (const SoundMessage& tone : waiting_) Send(tone);
+  waiting_.clear();
   return true;
 }
 
-void Audio::CloseDevice(std::unique_lock<std::mutex>& lock) {
-  const SDL_AudioDeviceID device = device_;
-  device_ = 0;
+// Tells the player to play out what it has and end, and waits for it (three seconds at
+// most, then it is killed).
+void Audio::StopPlayer(std::unique_lock<std::mutex>& lock) {
+  base_ = Played();
   state_ = State::Closed;
+  const pid_t pid = pid_;
+  const int channel = channel_;
+  SoundShared* shared = shared_;
+  pid_ = -1;
+  channel_ = -1;
+  shared_ = nullptr;
   lock.unlock();
-  const SdlAudio* sdl = LoadSdlAudio();
-  sdl->CloseAudioDevice(device);  // waits for the callback, which takes the lock
-  sdl->QuitSubSystem(SDL_INIT_AUDIO);
+  if (channel >= 0) {
+    SoundMessage close;
+    close.kind = SoundMessage::kClose;
+    (void)!::send(channel, &close, sizeof close, MSG_NOSIGNAL);
+    SoundMessage ignored;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < give_up) {
+      pollfd fd{channel, POLLIN, 0};
+      if (::poll(&fd, 1, 100) > 0 && ::recv(channel, &ignored, sizeof ignored, 0) <= 0) break;
+    }
+    ::close(channel);
+  }
+  if (pid > 0) {
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+      ended = ::waitpid(pid, nullptr, WNOHANG) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!ended) {
+      ::kill(pid, SIGKILL);  // our own child, not yet waited for, which did not end when told
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  if (shared != nullptr) ::munmap(shared, sizeof(SoundShared));
   lock.lock();
 }
 
@@ -214,39 +243,6 @@ void Audio::Close() {
 std::string Audio::Notice() {
   std::lock_guard<std::mutex> lock(mutex_);
   return notice_;
-}
-
-void Audio::Callback(void* self, uint8_t* stream, int length) {
-  static_cast<Audio*>(self)->Fill(reinterpret_cast<int16_t*>(stream), length / 2);
-}
-
-void Audio::Fill(int16_t* out, int samples) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const bool had_sound = !queue_.empty();
-  for (int i = 0; i < samples; ++i) {
-    while (!queue_.empty() && queue_.front().samples <= 0) queue_.pop_front();
-    if (queue_.empty()) {
-      out[i] = 0;
-      phase_ = 0;
-      continue;
-    }
-    Segment& segment = queue_.front();
-    --segment.samples;
-    if (segment.hz <= 0) {
-      out[i] = 0;
-      phase_ = 0;
-      continue;
-    }
-    out[i] = phase_ < 0.5 ? kAmplitude : int16_t(-kAmplitude);
-    phase_ += segment.hz / kRate;
-    phase_ -= std::floor(phase_);
-  }
-  while (!queue_.empty() && queue_.front().samples <= 0) queue_.pop_front();
-  played_ += samples;
-  if (had_sound && queue_.empty()) {
-    drained_at_ = std::chrono::steady_clock::now();
-    changed_.notify_all();
-  }
 }
 
 }  // namespace host

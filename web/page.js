@@ -86,8 +86,30 @@
     audio.resume();
   }
 
+  // The sound rests once the tones have been silent for 1.5 s, as the programs' sound card
+  // closes: the AudioContext is suspended, and its threads no longer render silence. The next
+  // tone wakes it: its clock stands still while it rests, so the tone keeps its place.
+  let resting = false, waking = null, restTimer = 0, heardUntil = 0;
+  const scheduled = [];  // each tone on the audio clock: [its start, the clock when it was asked]
+
   function audioTime() {
-    return audio && audio.state === 'running' ? audio.currentTime : -1;
+    if (!audio) return -1;
+    if (resting) {
+      resting = false;
+      waking = audio.resume().then(() => { waking = null; });
+    }
+    return audio.state === 'running' || waking ? audio.currentTime : -1;
+  }
+
+  function restLater() {
+    clearTimeout(restTimer);
+    const left = heardUntil + 1.5 - audio.currentTime;
+    restTimer = setTimeout(() => {
+      if (audio.state !== 'running' || waking) return;
+      if (audio.currentTime < heardUntil + 1.5 - 0.01) return restLater();
+      resting = true;
+      audio.suspend();
+    }, Math.max(0, left * 1000));
   }
 
   function tone(hz, at, seconds, start) {
@@ -99,12 +121,16 @@
     wave.connect(volume);
     wave.start(at);
     wave.stop(at + seconds);
+    scheduled.push([at, audio.currentTime]);
+    heardUntil = Math.max(heardUntil, at + seconds);
+    restLater();
   }
 
   function gesture() {
     startSound();
-    // A browser may suspend the sound again (a phone's call, a locked screen).
-    if (audio && audio.state === 'suspended') audio.resume();
+    // A browser may suspend the sound again (a phone's call, a locked screen); one that
+    // rests is woken by its next tone.
+    if (audio && audio.state === 'suspended' && !resting) audio.resume();
     notice.hidden = true;
   }
 
@@ -188,6 +214,11 @@
       .split('\n').slice(0, 25),
     // The tones so far: [hz, start seconds, length seconds].
     tones: () => tones.map((t) => t.slice()),
+    // The sound's state: 'running', 'suspended' (resting, or not started yet) or 'none'.
+    soundState: () => (audio ? audio.state : 'none'),
+    // The tones that reached the audio clock after their start: none start late.
+    lateTones: () => scheduled.filter(([at, asked]) => at < asked).length,
+    soundedTones: () => scheduled.length,
     // How often the program has gone to sleep: what waiting costs the page.
     sleeps: () => sleeps,
     // When the first picture was shown, in milliseconds after the page began to load.

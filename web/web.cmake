@@ -33,7 +33,12 @@ target_link_options(tessivar PRIVATE
   "SHELL:--preload-file ${font}@/tessivar-font/default8x16.psf")
 set_target_properties(tessivar PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TESSIVAR_SITE_DIR}
                                           LINK_DEPENDS ${library})
-add_custom_command(TARGET tessivar POST_BUILD
+# The page's own files, copied again whenever they change.
+add_custom_command(
+  OUTPUT ${TESSIVAR_SITE_DIR}/index.html ${TESSIVAR_SITE_DIR}/page.js ${TESSIVAR_SITE_DIR}/favicon.png
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
           ${TESSIVAR_SITE_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${TESSIVAR_SITE_DIR}/favicon.png)
+  COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${TESSIVAR_SITE_DIR}/favicon.png
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js ${icon})
+add_custom_target(tessivar_page ALL
+  DEPENDS ${TESSIVAR_SITE_DIR}/index.html ${TESSIVAR_SITE_DIR}/page.js ${TESSIVAR_SITE_DIR}/favicon.png)

@@ -61,8 +61,9 @@ function findChromium() {
 const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
               '--disable-component-update', '--disable-sync'];
 if (process.getuid?.() === 0) args.push('--no-sandbox');  // chromium will not start as root without it
+const userDataDir = fs.mkdtempSync('/tmp/tessivar-chromium-');
 const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
-                                         userDataDir: fs.mkdtempSync('/tmp/tessivar-chromium-') });
+                                         userDataDir });
 const page = await browser.newPage();
 await page.setViewport({ width: 1000, height: 800 });
 const errors = [];
@@ -118,6 +119,36 @@ function differingPixels(got, want, width, rows) {
   return count;
 }
 
+// The CPU time of the page's renderer processes over `seconds`, in % of a core.
+async function rendererCpuPercent(seconds) {
+  // This browser's renderers: the processes under it (through its zygote) that render.
+  const parents = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^[0-9]+$/.test(name))) {
+    try {
+      parents.set(pid, fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+    } catch { /* gone */ }
+  }
+  const root = String(browser.process().pid);
+  const under = (pid) => {
+    for (let p = pid, depth = 0; p && depth < 8; p = parents.get(p), ++depth) if (p === root) return true;
+    return false;
+  };
+  const ticks = (pids) => pids.reduce((sum, pid) => {
+    try {
+      const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+      return sum + Number(fields[11]) + Number(fields[12]);
+    } catch { return sum; }
+  }, 0);
+  const pids = [...parents.keys()].filter((pid) => {
+    try {
+      return under(pid) && fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
+    } catch { return false; }
+  });
+  const before = ticks(pids);
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  return (ticks(pids) - before) / 100 / seconds * 100;
+}
+
 // --- the session -----------------------------------------------------------------------
 
 const opened = Date.now();
@@ -167,7 +198,20 @@ if (await waitForText('Beep Sounds are', 'the main menu')) {
   await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 2000 }).catch(() => {});
   check(filled === 'machine' && (await fullScreen()) === null, 'Alt+Enter toggles full screen');
   sameScreen(await screenText(), reference.menu, 'the main menu after Alt+Enter');
+
+  // Once the tones have been silent a while the sound rests, and the page costs next to
+  // nothing while it waits.
+  await new Promise((resolve) => setTimeout(resolve, 5000));
+  const soundState = await page.evaluate(() => window.tessivar.soundState());
+  check(soundState === 'suspended', `the sound rests 5 s after the last tone (${soundState})`);
+  // What is left is the page's own redrawing of the clock and the blinking brackets (about
+  // 1.3 % here, in software rendering, where sound that never rests took 2.0 %); the bound
+  // is for what would cost far more, such as a page that never sleeps.
+  const cpu = await rendererCpuPercent(10);
+  console.log(`waiting on the menu, the sound resting: the renderer takes ${cpu.toFixed(2)} % of a core`);
+  check(cpu < 2.5, `waiting on the menu costs the renderer ${cpu.toFixed(2)} % of a core (under 2.5)`);
 }
+const soundedBefore = await page.evaluate(() => window.tessivar.soundedTones());
 
 await page.keyboard.press('4');
 const table = rgba(reference.table.file);
@@ -184,6 +228,11 @@ try {
 check(tableDiffers === 0, `the periodic table is the frame buffer pixel for pixel (${tableDiffers} differ)`);
 await page.keyboard.press('Enter');
 await waitForText('Beep Sounds are', 'the main menu after the picture');
+
+// The chirp of the menu, after the sound has rested, is played again and on time.
+const sounded = await page.evaluate(() => [window.tessivar.soundedTones(), window.tessivar.lateTones()]);
+check(sounded[0] > soundedBefore && sounded[1] === 0,
+      `the tones after the rest sound on time (${sounded[0] - soundedBefore} more, ${sounded[1]} late)`);
 
 const tones = await page.evaluate(() => window.tessivar.tones());
 const sameTones = tones.length === reference.tones.length && tones.every(([hz, , seconds], i) =>
