@@ -71,6 +71,37 @@ TEST(PictureText, CellsOfASmallTable) {
   }
 }
 
+// The whole table pinned by anchors written down from the periodic table itself: the ends
+// of every period, each block's first and last group, both f-rows and the placeholders
+// that stand for them. A cell's number is on the row of its period (2, 4, ... 14; the
+// lanthanides 17, the actinides 19), in the column of its group (group g at 4 g + 1).
+TEST(PictureText, TheTableAtItsAnchorCells) {
+  struct Anchor {
+    const char* number;
+    const char* symbol;
+    int row, col;
+  };
+  const Anchor anchors[] = {
+      {"1  ", "H  ", 2, 5},   {"2  ", "He ", 2, 73},  {"3  ", "Li ", 4, 5},
+      {"4  ", "Be ", 4, 9},   {"5  ", "B  ", 4, 53},  {"10 ", "Ne ", 4, 73},
+      {"11 ", "Na ", 6, 5},   {"13 ", "Al ", 6, 53},  {"18 ", "Ar ", 6, 73},
+      {"19 ", "K  ", 8, 5},   {"21 ", "Sc ", 8, 13},  {"30 ", "Zn ", 8, 49},
+      {"31 ", "Ga ", 8, 53},  {"36 ", "Kr ", 8, 73},  {"37 ", "Rb ", 10, 5},
+      {"54 ", "Xe ", 10, 73}, {"55 ", "Cs ", 12, 5},  {"56 ", "Ba ", 12, 9},
+      {"72 ", "Hf ", 12, 17}, {"80 ", "Hg ", 12, 49}, {"86 ", "Rn ", 12, 73},
+      {"87 ", "Fr ", 14, 5},  {"88 ", "Ra ", 14, 9},  {"104", "Rf ", 14, 17},
+      {"118", "Og ", 14, 73}, {"57 ", "La ", 17, 13}, {"71 ", "Lu ", 17, 69},
+      {"89 ", "Ac ", 19, 13}, {"103", "Lr ", 19, 69},
+  };
+  const TextScreen s = PeriodicTableText(350, 16, AllRecords());
+  for (const Anchor& a : anchors) {
+    EXPECT_EQ(s.Text(a.row, a.col, 3), a.number) << a.symbol;
+    EXPECT_EQ(s.Text(a.row + 1, a.col, 3), a.symbol) << a.symbol;
+  }
+  EXPECT_EQ(s.Text(12, 13, 3), "57-");  // group 3 of periods 6 and 7: the f-rows below
+  EXPECT_EQ(s.Text(14, 13, 3), "89-");
+}
+
 // The cells of the pane as the picture shows them, for every element of the table: its
 // number and symbol where its group and period put it, in the look the legend gives its
 // family.

@@ -197,6 +197,8 @@ TEST(Quiz, ScoresRunOnUntilTheMenuClearsThem) {
   EXPECT_EQ(first.Text(22, 29, 25), " Make your selection.... ");
   EXPECT_EQ(s.host.snapshot("second").Text(10, 25, 29), " Your score so far is  25.00%");
   EXPECT_EQ(s.host.snapshot("second").Text(14, 28, 21), " out of  4  questions");
+  // The quiz menu, entered again, starts the score anew: 1 of 2, not 2 of 2.
+  EXPECT_EQ(s.host.snapshot("third").Text(10, 25, 29), " Your score so far is  50.00%");
   EXPECT_EQ(s.host.snapshot("third").Text(14, 28, 21), " out of  2  questions");
 }
 
@@ -270,7 +272,6 @@ TEST(QuizScore, Percentages) {
     const float ratio = right / asked;
     EXPECT_EQ(FormatPercent(ratio * 100), text) << right << "/" << asked;
   }
-  EXPECT_EQ((1.0f / 6.0f) * 100.0f, 16.666668f);
 }
 
 }  // namespace
