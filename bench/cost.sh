@@ -39,7 +39,7 @@ start() {
 }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' /proc/"$1"/task/*/status | paste -sd+ | bc; }
-rss() { awk '/^VmRSS/ {print $2 / 1024}' "/proc/$1/status"; }
+rss() { awk '/^VmRSS/ {printf "%.1f\n", $2 / 1024}' "/proc/$1/status"; }
 bytes() { stat -c %s "$work/out"; }
 
 # Prints "wake-ups/s cpu% bytes/s rss-MB" of $pid over $span seconds.
@@ -96,7 +96,7 @@ for i in 1 2 3; do
   # LUMBRISK's stars: bytes a second and write() calls, over 2 s of the 4 they twinkle.
   start "$run/lumbrisk" "Tessivar, Version"
   b0=$(bytes)
-  writes=$(timeout 2 strace -qq -f -e trace=write -p "$pid" 2>&1 | grep -c '^\[\?.*write(1' || true)
+  writes=$(timeout 2 strace -qq -f -e trace=write -p "$pid" 2>&1 | grep -c 'write([0-9]*, "\\33' || true)
   echo "$(( ($(bytes) - b0) / 2 )) $(( writes / 2 ))" >>"$work/stars.txt"
 done
 

@@ -6,7 +6,13 @@
 set -eu
 site=$1 tool=$2 output=$3
 here=$(cd "$(dirname "$0")" && pwd)
+[ "${TESSIVAR_WEB:-ON}" = ON ] || { echo "the web build is off (TESSIVAR_WEB=OFF)"; exit 77; }
 [ -f "$site/index.html" ] || { echo "no web site in $site (scripts/web build $site)"; exit 77; }
+# A site of another tree, or of this one before its page changed, is not the one to test.
+for file in index.html page.js; do
+  cmp -s "$site/$file" "$here/../../web/$file" ||
+    { echo "the site in $site is not of this tree (scripts/web build $site)"; exit 77; }
+done
 [ -d "$here/node_modules/puppeteer-core" ] || { echo "no puppeteer-core (npm ci in $here)"; exit 77; }
 command -v "${CHROMIUM:-chromium}" >/dev/null || { echo "no chromium"; exit 77; }
 rm -rf "$output"
