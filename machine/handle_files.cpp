@@ -130,21 +130,37 @@ void FileClose(int16_t& handle) {
   });
 }
 
+namespace {
+
+// Moves `size` bytes in DOS calls of at most FFF0h bytes each (`call` reads or writes one
+// piece): the bytes moved, fewer where the file or the disk has no more, or -1 on a failed
+// call.
+template <typename Call>
+long MoveInPieces(HandleRoutine& r, size_t size, Call call) {
+  size_t total = 0;
+  while (total < size) {
+    const auto ask = uint16_t(std::min<size_t>(size - total, 0xFFF0));
+    uint16_t done = 0;
+    if (!r.Gate(call(total, ask, done))) return -1;
+    total += done;
+    if (done < ask) break;
+  }
+  return long(total);
+}
+
+}  // namespace
+
 void FileRead(int16_t& handle, std::string& buffer) {
   HandleRoutine::Run([&](HandleRoutine& r) {
     if (buffer.empty()) {
       FileErrorCode = 83;
       return;
     }
-    size_t total = 0;
-    while (total < buffer.size()) {
-      const auto ask = uint16_t(std::min<size_t>(buffer.size() - total, 0xFFF0));
-      uint16_t done = 0;
-      if (!r.Gate(r.dos().Read(uint16_t(handle), buffer.data() + total, ask, done))) return;
-      total += done;
-      if (done < ask) break;
-    }
-    if (total < buffer.size()) FileErrorCode = 62;  // the rest of the buffer keeps its bytes
+    const long total = MoveInPieces(r, buffer.size(), [&](size_t at, uint16_t ask, uint16_t& done) {
+      return r.dos().Read(uint16_t(handle), buffer.data() + at, ask, done);
+    });
+    if (total >= 0 && size_t(total) < buffer.size())
+      FileErrorCode = 62;  // the rest keeps its bytes
   });
 }
 
@@ -154,15 +170,10 @@ void FileWrite(int16_t& handle, const std::string& data) {
       FileErrorCode = 83;
       return;
     }
-    size_t total = 0;
-    while (total < data.size()) {
-      const auto ask = uint16_t(std::min<size_t>(data.size() - total, 0xFFF0));
-      uint16_t done = 0;
-      if (!r.Gate(r.dos().Write(uint16_t(handle), data.data() + total, ask, done))) return;
-      total += done;
-      if (done < ask) break;
-    }
-    if (total < data.size()) FileErrorCode = 61;
+    const long total = MoveInPieces(r, data.size(), [&](size_t at, uint16_t ask, uint16_t& done) {
+      return r.dos().Write(uint16_t(handle), data.data() + at, ask, done);
+    });
+    if (total >= 0 && size_t(total) < data.size()) FileErrorCode = 61;
   });
 }
 

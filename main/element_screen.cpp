@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "main/element_table.h"
-#include "main/screen_frame.h"
 #include "main/exit.h"
+#include "main/screen_frame.h"
 
 using namespace console;
 

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "console/console.h"
-#include "main/screen_frame.h"
 #include "main/exit.h"
+#include "main/screen_frame.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 

@@ -38,6 +38,18 @@ void ExitPath() {
   pc::Pc().dos().Terminate(0);
 }
 
+// `text` in a double-lined box three rows high from (`row`, `col`), a blank each side of
+// the text and of the box.
+void DoubleBox(int row, int col, const std::string& text) {
+  const std::string line(text.size() + 2, '\xCD');
+  Locate(row, col);
+  Print(" \xC9" + line + "\xBB ");
+  Locate(row + 1, col);
+  Print(" \xBA " + text + " \xBA ");
+  Locate(row + 2, col);
+  Print(" \xC8" + line + "\xBC ");
+}
+
 [[noreturn]] void Finish(const std::string& report) {
   ScreenClock(25, 3, 10, 0);
   PrintScreenOn();
@@ -87,19 +99,8 @@ void ExitDialog() {
   Locate(9, 40 - int(banner.size()) / 2);  // centred on column 40, in the arrows' gap
   Print(banner);
   Color(3, 8);
-  const std::string wide(45, '\xCD'), narrow(11, '\xCD');
-  Locate(15, 15);
-  Print(" \xC9" + wide + "\xBB ");
-  Locate(16, 15);
-  Print(" \xBA Are you sure you wish to exit this program? \xBA ");
-  Locate(17, 15);
-  Print(" \xC8" + wide + "\xBC ");
-  Locate(19, 32);
-  Print(" \xC9" + narrow + "\xBB ");
-  Locate(20, 32);
-  Print(" \xBA [ Y / N ] \xBA ");
-  Locate(21, 32);
-  Print(" \xC8" + narrow + "\xBC ");
+  DoubleBox(15, 15, "Are you sure you wish to exit this program?");
+  DoubleBox(19, 32, "[ Y / N ]");
   Color(15, 4);
   ScreenHeader();
   SelectionPrompt();

@@ -3,9 +3,9 @@
 #include "console/console.h"
 #include "main/element_screen.h"
 #include "main/element_table.h"
+#include "main/exit.h"
 #include "main/menu_loop.h"
 #include "main/screen_frame.h"
-#include "main/exit.h"
 
 using namespace console;
 
@@ -96,11 +96,7 @@ void FindByNumber() {
     Locate(3, 32);
     Print("Sorry the number is greater than   the existing elements known");
     if (BeepSetting != "OFF") {
-      for (int i = 0; i < 5; ++i) {
-        Sound(1000, 2);
-        Sound(200, 1);
-        Sound(1000, 2);
-      }
+      Trill(5, 1000, 2, 200, 1, 0);
       EmptyCount(1000);
     }
     return;
@@ -125,14 +121,7 @@ void NotFoundMessage() {
   BottomPrompts();
   Locate(12, 6);
   Print("Sorry the program cannot find this data as entered, please try again.");
-  if (BeepSetting != "OFF") {
-    for (int i = 0; i < 5; ++i) {
-      Sound(1000, 3);
-      Sound(1500, 1);
-      Sound(1000, 3);
-      EmptyCount(100);
-    }
-  }
+  if (BeepSetting != "OFF") Trill(5, 1000, 3, 1500, 1, 100);
   PressAnyKeyPrompt();
   if (WaitKey() == kF10Key) {
     ExitDialog();

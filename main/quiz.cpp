@@ -5,12 +5,12 @@
 #include "console/console.h"
 #include "main/element_screen.h"
 #include "main/element_table.h"
+#include "main/exit.h"
 #include "main/find.h"
 #include "main/menu_loop.h"
 #include "main/quiz_score.h"
 #include "main/screen_frame.h"
 #include "main/study.h"
-#include "main/exit.h"
 
 using namespace console;
 

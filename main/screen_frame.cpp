@@ -211,6 +211,16 @@ void LowBuzz() {
   Beep(300, 5);
 }
 
+void Trill(int times, double outer_hz, double outer_ticks, double inner_hz, double inner_ticks,
+           int pause) {
+  for (int i = 0; i < times; ++i) {
+    Sound(outer_hz, outer_ticks);
+    Sound(inner_hz, inner_ticks);
+    Sound(outer_hz, outer_ticks);
+    if (pause > 0) EmptyCount(pause);
+  }
+}
+
 void DataEntryError() {
   DrawDataEntryError();
   WaitKey();
@@ -221,14 +231,7 @@ void DrawDataEntryError() {
   ScreenHeader();
   Locate(12, 19);
   Print("Data entry error!!!  Please re-enter data.");
-  if (BeepSetting != "OFF") {
-    for (int i = 0; i < 2; ++i) {
-      Sound(1000, 3);
-      Sound(1500, 1);
-      Sound(1000, 3);
-      EmptyCount(1150);
-    }
-  }
+  if (BeepSetting != "OFF") Trill(2, 1000, 3, 1500, 1, 1150);
   BottomPrompts();
   ShowCursor(false);
   Locate(23, 26);

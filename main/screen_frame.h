@@ -26,6 +26,11 @@ void EnterOrSelectionPrompt();
 void MenuChirp();
 void FiveChirps();
 void LowBuzz();
+// `times` turns of `outer_hz`, `inner_hz` and `outer_hz` again (for `outer_ticks`,
+// `inner_ticks` and `outer_ticks`), each turn followed by an empty count of `pause` (0: none);
+// whatever the beep setting (the callers ask it).
+void Trill(int times, double outer_hz, double outer_ticks, double inner_hz, double inner_ticks,
+           int pause);
 void DataEntryError();
 // The data-entry error screen up to its press-any-key line (the type-ahead emptied); the
 // caller reads the key.

@@ -8,9 +8,9 @@
 #include "machine/keyboard.h"
 #include "main/element_screen.h"
 #include "main/element_table.h"
+#include "main/exit.h"
 #include "main/menu_loop.h"
 #include "main/screen_frame.h"
-#include "main/exit.h"
 
 using namespace console;
 

@@ -300,6 +300,16 @@ uint16_t Dos::Close(uint16_t handle) {
   return 0;
 }
 
+bool Dos::EndedByInjectedFault(bool writing, uint16_t& result) {
+  for (;;) {
+    const Outcome outcome = Injected(writing, true);
+    if (outcome == Outcome::Retry) continue;
+    if (outcome == Outcome::Proceed) return false;
+    result = outcome == Outcome::Ignore ? 0 : doserr::kFailOnInt24;
+    return true;
+  }
+}
+
 uint16_t Dos::Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
   done = 0;
   if (handle >= kHandles) return extended_error_ = doserr::kInvalidHandle;
@@ -308,14 +318,12 @@ uint16_t Dos::Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done
   if (f.fd < 0) return extended_error_ = doserr::kInvalidHandle;
   uint16_t error = 0;
   for (;;) {
-    Outcome outcome = Injected(false, true);
-    if (outcome == Outcome::Retry) continue;
-    if (outcome == Outcome::Ignore) return 0;
-    if (outcome == Outcome::Fail) return doserr::kFailOnInt24;
+    uint16_t ended = 0;
+    if (EndedByInjectedFault(false, ended)) return ended;
     const ssize_t n = ::read(f.fd, buffer, count);
     if (n < 0) {
       if (errno == EINTR) continue;
-      outcome = FromErrno(errno, false, true, error);
+      const Outcome outcome = FromErrno(errno, false, true, error);
       if (outcome == Outcome::Retry) continue;
       return outcome == Outcome::Ignore ? 0 : error;
     }
@@ -335,10 +343,8 @@ uint16_t Dos::Write(uint16_t handle, const void* data, uint16_t count, uint16_t&
   if (f.fd < 0) return extended_error_ = doserr::kInvalidHandle;
   uint16_t error = 0;
   for (;;) {
-    Outcome outcome = Injected(true, true);
-    if (outcome == Outcome::Retry) continue;
-    if (outcome == Outcome::Ignore) return 0;
-    if (outcome == Outcome::Fail) return doserr::kFailOnInt24;
+    uint16_t ended = 0;
+    if (EndedByInjectedFault(true, ended)) return ended;
     if (count == 0) {  // a write of nothing sets the file's end at the pointer
       const off_t at = ::lseek(f.fd, 0, SEEK_CUR);
       if (at < 0 || ::ftruncate(f.fd, at) != 0) return extended_error_ = DosErrorFromErrno(errno);
@@ -354,7 +360,7 @@ uint16_t Dos::Write(uint16_t handle, const void* data, uint16_t count, uint16_t&
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == ENOSPC || total > 0)) break;  // DOS reports the bytes it stored
       if (n < 0) {
-        outcome = FromErrno(errno, true, true, error);
+        const Outcome outcome = FromErrno(errno, true, true, error);
         if (outcome != Outcome::Retry) return outcome == Outcome::Ignore ? 0 : error;
         retry = true;
         break;

@@ -97,6 +97,9 @@ class Dos {
   };
   Outcome RaiseCritical(uint8_t code, uint16_t extended, bool writing, bool ignore_allowed);
   Outcome Injected(bool writing, bool ignore_allowed);
+  // An injected fault of a read or write, put to the critical-error handler until it stops
+  // retrying: true, with the call's result, where the call ends there.
+  bool EndedByInjectedFault(bool writing, uint16_t& result);
   Outcome FromErrno(int err, bool writing, bool ignore_allowed, uint16_t& error);
   int FreeHandle() const;
   uint16_t OpenPath(std::string_view name, int flags, unsigned mode, uint16_t& handle);
