@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 std::vector<std::string> SplitCsv(const std::string& line) {
   std::vector<std::string> fields(1);
@@ -71,7 +71,7 @@ namespace {
 
 std::string Item(const std::string& utf8) {
   std::string bytes;
-  if (!host::Cp437FromUtf8(utf8, bytes)) {
+  if (!pc::Cp437FromUtf8(utf8, bytes)) {
     throw std::runtime_error("no CP437 form for \"" + utf8 + "\"");
   }
   return bytes.find(',') != std::string::npos ? "\"" + bytes + "\"" : bytes;

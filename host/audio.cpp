@@ -176,8 +176,9 @@ bool Audio::StartPlayer(std::unique_lock<std::mutex>& lock) {
     if (::stat(path.c_str(), &st) != 0) {
       notice_ = "tessivar: the sound player " + path + " is not there: the tones were silent\n";
     } else if (pid <= 0 || said.kind != SoundMessage::kUnavailable) {
-      notice_ = "tessivar: the sound player could not start (is the SDL2 library there?): the "
-                "tones were silent\n";
+      notice_ =
+          "tessivar: the sound player could not start (is the SDL2 library there?): the "
+          "tones were silent\n";
     }
     StopPlayer(lock);
     state_ = State::Unavailable;

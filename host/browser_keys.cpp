@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "host/cp437.h"
 #include "host/key_words.h"
+#include "pc/cp437.h"
 #include "pc/pc_keys.h"
 
 namespace host {
@@ -59,7 +59,7 @@ char ChordKey(std::string_view code) {
 // The character a key types, where its name is exactly one character; 0 for others.
 char32_t TypedCharacter(std::string_view key) {
   char32_t c = 0;
-  const int length = DecodeUtf8(key, c);
+  const int length = pc::DecodeUtf8(key, c);
   return length > 0 && size_t(length) == key.size() ? c : 0;
 }
 

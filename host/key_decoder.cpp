@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/pc_keys.h"
 
 namespace host {
@@ -215,8 +215,8 @@ void KeyDecoder::Byte(uint8_t b) {
       if (utf8_.size() < utf8_length_) return;
       state_ = State::Ground;
       char32_t c = 0;
-      if (DecodeUtf8(utf8_, c) == int(utf8_.size())) {
-        const int byte = UnicodeToCp437(c);
+      if (pc::DecodeUtf8(utf8_, c) == int(utf8_.size())) {
+        const int byte = pc::UnicodeToCp437(c);
         if (byte >= 0) keys_.push_back(uint16_t(byte));  // typed characters have scan code 0
       }
       return;

@@ -1,6 +1,6 @@
 #include "host/key_words.h"
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/pc_keys.h"
 
 namespace host {
@@ -29,7 +29,7 @@ uint16_t WordForChord(char c, bool ctrl, bool alt) {
 }
 
 uint16_t WordForText(char32_t c) {
-  const int byte = UnicodeToCp437(c);
+  const int byte = pc::UnicodeToCp437(c);
   if (byte < 0) return 0;
   return byte < 0x80 ? pc::AsciiKeyWord(uint8_t(byte)) : uint16_t(byte);
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -63,7 +63,7 @@ bool PsfFont::Parse(const std::string& d, const std::string& path, std::string& 
     } else {
       while (at < d.size() && uint8_t(d[at]) != 0xFF) {
         char32_t c = 0;
-        const int length = DecodeUtf8(std::string_view(d).substr(at), c);
+        const int length = pc::DecodeUtf8(std::string_view(d).substr(at), c);
         if (length <= 0) {
           ++at;
           continue;
@@ -75,7 +75,7 @@ bool PsfFont::Parse(const std::string& d, const std::string& path, std::string& 
     }
   }
   for (uint32_t b = 0; b < 256; ++b) {
-    auto it = by_char.find(b == 0 ? U'\u0000' : Cp437ToUnicode(uint8_t(b)));
+    auto it = by_char.find(b == 0 ? U'\u0000' : pc::Cp437ToUnicode(uint8_t(b)));
     if (b != 0 && it != by_char.end()) index_[b] = it->second;
   }
   return true;

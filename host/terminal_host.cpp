@@ -22,9 +22,9 @@
 #include <ctime>
 
 #include "host/clock.h"
-#include "host/cp437.h"
 #include "host/picture_view.h"
 #include "host/signals.h"
+#include "pc/cp437.h"
 #include "pc/vga_palette.h"
 
 namespace host {
@@ -586,10 +586,10 @@ void TerminalHost::PutCell(int i, uint8_t ch, uint8_t attr, bool monochrome,
                            bool bright_backgrounds) {
   const CellLook look = LookFor(attr, monochrome, bright_backgrounds);
   if (g_utf8) {
-    char32_t glyph = Cp437ToUnicode(ch);
+    char32_t glyph = pc::Cp437ToUnicode(ch);
     if (glyph == 0xA0 || glyph == 0) glyph = U' ';
     std::string utf8;
-    AppendUtf8(utf8, glyph);
+    pc::AppendUtf8(utf8, glyph);
     writer_.Put(i / 80, i % 80, utf8, false, look);
   } else {
     const chtype c = AsciiGlyph(ch);

@@ -9,7 +9,7 @@
 
 #include "host/browser_keys.h"
 #include "host/clock.h"
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 // The page's side: host/web_library.js.
 extern "C" {
@@ -144,7 +144,8 @@ const std::string& WebHost::ScreenText() {
   screen_text_.clear();
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
-      AppendUtf8(screen_text_, text_.empty() ? U' ' : Cp437ToUnicode(text_[(row * 80 + col) * 2]));
+      pc::AppendUtf8(screen_text_,
+                     text_.empty() ? U' ' : pc::Cp437ToUnicode(text_[(row * 80 + col) * 2]));
     }
     screen_text_ += '\n';
   }

@@ -10,9 +10,9 @@
 #include <ctime>
 
 #include "host/clock.h"
-#include "host/cp437.h"
 #include "host/sdl_keys.h"
 #include "host/signals.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -129,7 +129,7 @@ void WindowHost::HandleEvent(const void* raw) {
       std::string_view text = e.text.text;
       while (!text.empty()) {
         char32_t c = 0;
-        const int length = DecodeUtf8(text, c);
+        const int length = pc::DecodeUtf8(text, c);
         if (length <= 0) break;
         if (const uint16_t word = WordForText(c)) keys_.push_back(word);
         text.remove_prefix(size_t(length));

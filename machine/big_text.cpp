@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 
 namespace {
@@ -119,7 +119,7 @@ const std::array<uint8_t, kGlyphs * kGlyphBytes>& BigFont() {
       uint8_t* glyph = &bytes[size_t(index * kGlyphBytes)];
       for (int r = 0; r < 5; ++r) {
         std::string row;
-        host::Cp437FromUtf8(art.rows[r], row);
+        pc::Cp437FromUtf8(art.rows[r], row);
         for (size_t i = 0; i < row.size() && i < 5; ++i) glyph[r * 5 + int(i)] = uint8_t(row[i]);
       }
       glyph[25] = uint8_t(art.width);

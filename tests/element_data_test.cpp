@@ -9,10 +9,10 @@
 
 #include "console/console.h"
 #include "data/element_source.h"
-#include "host/cp437.h"
 #include "main/element_table.h"
 #include "main/error_trap.h"
 #include "main/find.h"
+#include "pc/cp437.h"
 #include "tests/support/korvane_session.h"
 
 using namespace testing_support;
@@ -67,7 +67,7 @@ TEST(ShippedData, EveryElementInTheFormTheProgramNeeds) {
     for (const std::string* value :
          {&r.atomic_weight, &r.valence, &r.density, &r.melting_point, &r.boiling_point}) {
       EXPECT_FALSE(value->empty());
-      ASSERT_TRUE(host::Cp437FromUtf8(*value, bytes)) << *value;
+      ASSERT_TRUE(pc::Cp437FromUtf8(*value, bytes)) << *value;
       EXPECT_LE(bytes.size(), 42u) << *value;  // fits after its label
     }
     int electrons = 0;
@@ -143,7 +143,7 @@ TEST(ShippedData, TheShippedFileLoadsEveryRecord) {
   const ElementColumns& t = ElementTable;
   auto cp437 = [](const std::string& utf8) {
     std::string bytes;
-    host::Cp437FromUtf8(utf8, bytes);
+    pc::Cp437FromUtf8(utf8, bytes);
     return bytes;
   };
   for (const ElementRecord& r : records) {

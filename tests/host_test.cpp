@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "host/browser_keys.h"
-#include "host/cp437.h"
 #include "host/key_decoder.h"
 #include "host/terminal_host.h"
+#include "pc/cp437.h"
 #include "pc/pc_keys.h"
 
 namespace {
@@ -15,24 +15,24 @@ TEST(Cp437, TellingBytes) {
       {0xB3, U'\u2502'}, {0xBA, U'\u2551'}, {0xC9, U'\u2554'}, {0xCD, U'\u2550'}, {0xDB, U'\u2588'},
       {0xF8, U'\u00B0'}, {0xF9, U'\u2219'}, {0xFA, U'\u00B7'}, {0xFD, U'\u00B2'}, {0x00, U' '}};
   for (const auto& [byte, glyph] : cases) {
-    EXPECT_EQ(host::Cp437ToUnicode(byte), glyph) << int(byte);
+    EXPECT_EQ(pc::Cp437ToUnicode(byte), glyph) << int(byte);
   }
   // No byte turns into a control character on the terminal, and every glyph maps back.
   for (int b = 1; b < 256; ++b) {
-    const char32_t c = host::Cp437ToUnicode(uint8_t(b));
+    const char32_t c = pc::Cp437ToUnicode(uint8_t(b));
     EXPECT_GE(c, U' ') << b;
     EXPECT_FALSE(c >= 0x7F && c < 0xA0) << b;
     if (c != U' ' && c != U'\u00A0') {
-      EXPECT_EQ(host::UnicodeToCp437(c), b) << b;
+      EXPECT_EQ(pc::UnicodeToCp437(c), b) << b;
     }
   }
   std::string bytes;
-  ASSERT_TRUE(host::Cp437FromUtf8("1538 °C, Fe²", bytes));
+  ASSERT_TRUE(pc::Cp437FromUtf8("1538 °C, Fe²", bytes));
   EXPECT_EQ(bytes,
             "1538 \xF8"
             "C, Fe\xFD");
-  EXPECT_EQ(host::Utf8FromCp437(bytes), "1538 °C, Fe²");
-  EXPECT_FALSE(host::Cp437FromUtf8("g/cm³", bytes));  // no CP437 glyph for ³
+  EXPECT_EQ(pc::Utf8FromCp437(bytes), "1538 °C, Fe²");
+  EXPECT_FALSE(pc::Cp437FromUtf8("g/cm³", bytes));  // no CP437 glyph for ³
 }
 
 TEST(Colours, PcOrderOnEveryKindOfTerminal) {

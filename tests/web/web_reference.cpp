@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.h"
 #include "host/frame_image.h"
 #include "host/headless_host.h"
 #include "host/psf_font.h"
 #include "main/korvane.h"
+#include "pc/cp437.h"
 #include "tests/support/session.h"
 #include "title/lumbrisk.h"
 
@@ -32,7 +32,7 @@ std::string JsonString(const std::string& text) {
 std::string Rows(const host::Screen& screen) {
   std::string out = "[";
   for (int row = 1; row <= 25; ++row) {
-    out += (row > 1 ? ",\n  " : "") + JsonString(host::Utf8FromCp437(screen.Row(row)));
+    out += (row > 1 ? ",\n  " : "") + JsonString(pc::Utf8FromCp437(screen.Row(row)));
   }
   return out + "]";
 }

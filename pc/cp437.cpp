@@ -1,8 +1,8 @@
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 #include <array>
 
-namespace host {
+namespace pc {
 
 namespace {
 
@@ -115,4 +115,4 @@ bool Cp437FromUtf8(std::string_view utf8, std::string& bytes) {
   return true;
 }
 
-}  // namespace host
+}  // namespace pc

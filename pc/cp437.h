@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace pc {
 
 // The Unicode character that shows byte `b` as the PC draws it.
 char32_t Cp437ToUnicode(uint8_t b);
@@ -26,4 +26,4 @@ void AppendUtf8(std::string& out, char32_t c);
 // are needed, -1 when the bytes are not UTF-8).
 int DecodeUtf8(std::string_view in, char32_t& c);
 
-}  // namespace host
+}  // namespace pc
