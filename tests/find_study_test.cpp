@@ -40,11 +40,6 @@ void Find(host::HeadlessHost& h, const std::string& choice, const std::string& e
   h.Type(choice).WaitFor("? ").Type(entry).Enter();
 }
 
-void ToFindMenu(host::HeadlessHost& h) {
-  ToMainMenu(h);
-  h.Type("2").WaitFor("Find Data by:");
-}
-
 TEST(ElementScreen, IronCellByCell) {
   Session s;
   ToFindMenu(s.host);
@@ -294,11 +289,6 @@ TEST(Find, NoToneAnywhereWhenBeepsAreOff) {
 }
 
 // --- study ---
-
-void ToStudyMenu(host::HeadlessHost& h) {
-  ToMainMenu(h);
-  h.Type("1").WaitFor("Sequential Study");
-}
 
 TEST(Study, MenusCellByCell) {
   Session s;

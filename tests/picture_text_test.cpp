@@ -22,14 +22,9 @@
 #include "tests/support/pty.h"
 #include "tests/support/tmux.h"
 
-using testing_support::PaneCell;
-using testing_support::RunDir;
-using testing_support::TempDir;
-using testing_support::Tmux;
+using namespace testing_support;
 
 namespace {
-
-const std::string& kAfter = testing_support::kAfterProgram;
 
 std::vector<ElementRecord> AllRecords() {
   return ReadElementSource(std::string(TESSIVAR_SOURCE_DIR) + "/data/elements.csv");
@@ -151,12 +146,9 @@ TEST(PictureText, ThePeriodicTableInATerminalOfCells) {
   const std::vector<ElementRecord> records = AllRecords();
   for (const Variant& v : {Variant{"vga", true}, Variant{"cga", false}}) {
     SCOPED_TRACE(v.adapter);
-    TempDir dir;
-    testing_support::CopyShippedFiles(dir);
-    Tmux tmux("TESSIVAR_ADAPTER=" + v.adapter + " " + RunDir() + "/korvane" + kAfter, dir.path());
-    ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 10)) << tmux.Capture();
-    tmux.SendText("x");
-    ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+    KorvaneInTmux korvane("TESSIVAR_ADAPTER=" + v.adapter + " ");
+    korvane.ToMenu();
+    Tmux& tmux = *korvane.tmux;
     tmux.SendText("4");
     ASSERT_TRUE(tmux.WaitFor("Periodic Table of the Elements")) << tmux.Capture();
     ASSERT_TRUE(tmux.WaitFor("Lr")) << tmux.Capture();
@@ -174,10 +166,7 @@ TEST(PictureText, ThePeriodicTableInATerminalOfCells) {
     tmux.SendText("x");
     ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON")) << tmux.Capture();
     EXPECT_EQ(tmux.Capture().find("Alkali metals"), std::string::npos);
-    tmux.SendKeys("F10");
-    ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
-    tmux.SendText("y");
-    ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Capture();
+    korvane.Leave();
   }
 }
 

@@ -19,16 +19,9 @@
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
 
-using testing_support::ExpectTerminalRestored;
-using testing_support::HookedRunDir;
-using testing_support::RunDir;
-using testing_support::SignalProcess;
-using testing_support::TempDir;
-using testing_support::Tmux;
+using namespace testing_support;
 
 namespace {
-
-const std::string& kAfter = testing_support::kAfterProgram;
 
 // KORVANE killed outright at 50 moments between its start and the main menu: the shipped
 // file stays byte for byte the same, and the next start loads every record.

@@ -12,14 +12,9 @@
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
 
-using testing_support::ExpectTerminalRestored;
-using testing_support::RunDir;
-using testing_support::TempDir;
-using testing_support::Tmux;
+using namespace testing_support;
 
 namespace {
-
-const std::string& kAfter = testing_support::kAfterProgram;
 
 int Entries(const std::string& folder) {
   int n = 0;
@@ -37,30 +32,6 @@ int RunFolders(const std::string& tmpdir) {
   }
   return n;
 }
-
-// KORVANE itself in a folder with the shipped files.
-struct Korvane {
-  TempDir dir;
-  std::unique_ptr<Tmux> tmux;
-  // `wrapper`: a command the program runs under (strace, ...), or "".
-  explicit Korvane(const std::string& wrapper = "") {
-    testing_support::CopyShippedFiles(dir);
-    tmux = std::make_unique<Tmux>(wrapper + RunDir() + "/korvane" + kAfter, dir.path());
-  }
-  void ToMenu() {
-    ASSERT_TRUE(tmux->WaitFor("The flashing brackets")) << tmux->Capture();
-    tmux->SendText("x");
-    ASSERT_TRUE(tmux->WaitFor("Beep Sounds are ON")) << tmux->Capture();
-  }
-  void Leave() {
-    tmux->SendKeys("F10");
-    ASSERT_TRUE(tmux->WaitFor("Are you sure you wish to exit"));
-    tmux->SendText("y");
-    ASSERT_TRUE(tmux->WaitFor("EXIT=0", 10)) << tmux->Capture();
-    ExpectTerminalRestored(*tmux, "Tessivar");
-    EXPECT_FALSE(dir.Exists("Table1.chm"));
-  }
-};
 
 TEST(SystemTerminal, TheTessivarCommandFromTitleToExit) {
   TempDir work, elsewhere;
@@ -185,7 +156,7 @@ TEST(SystemTerminal, AMissingMainProgramIsReported) {
 }
 
 TEST(SystemTerminal, FindIronAndComeBack) {
-  Korvane k;
+  KorvaneInTmux k;
   k.ToMenu();
   EXPECT_TRUE(k.dir.Exists("Table1.chm"));
   k.tmux->SendText("2");
@@ -204,7 +175,7 @@ TEST(SystemTerminal, FindIronAndComeBack) {
 }
 
 TEST(SystemTerminal, AQuizOfEachKindAndTheScoreGrowing) {
-  Korvane k;
+  KorvaneInTmux k;
   k.ToMenu();
   k.tmux->SendText("3");
   ASSERT_TRUE(k.tmux->WaitFor("Quiz Data by:"));
@@ -240,7 +211,7 @@ TEST(SystemTerminal, AQuizOfEachKindAndTheScoreGrowing) {
 }
 
 TEST(SystemTerminal, ThePeriodicTablePictureUntilAKey) {
-  Korvane k;
+  KorvaneInTmux k;
   k.ToMenu();
   k.tmux->SendText("4");
   ASSERT_TRUE(k.tmux->WaitForGone("Beep Sounds are ON")) << k.tmux->Capture();
@@ -259,7 +230,7 @@ namespace {
 // Keys a screen does not list do nothing, Shift, Ctrl or Alt with F10 among them; and an
 // answer pasted at once arrives whole, though it is longer than the keyboard buffer.
 TEST(SystemTerminal, ModifiedKeysIgnoredAndAPastedAnswerTakenWhole) {
-  Korvane k;
+  KorvaneInTmux k;
   k.ToMenu();
   for (const char* key : {"S-F10", "C-F10", "M-F10", "C-Up"}) k.tmux->SendKeys(key);
   EXPECT_FALSE(k.tmux->WaitFor("Are you sure you wish to exit", 1)) << k.tmux->Capture();
@@ -293,7 +264,7 @@ double SecondsUntilShownAfterResize(Tmux& tmux, int width, int height, const std
 // small, and the whole menu when it is large enough again. (tmux holds back a resize that
 // follows another within about a second: they are spaced further apart.)
 TEST(SystemTerminal, AResizeIsShownAtOnce) {
-  Korvane k;
+  KorvaneInTmux k;
   k.ToMenu();
   for (int i = 0; i < 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200 + 300 * i));
@@ -314,8 +285,8 @@ TEST(SystemTerminal, WaitingOnTheMenuCostsOneSmallWriteASecond) {
   TempDir log;
   const std::string trace = log.File("writes");
   // (LeakSanitizer cannot work under ptrace: a sanitizer build leaves leaks to other tests.)
-  Korvane k("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=write -e signal=none -o " + trace +
-            " ");
+  KorvaneInTmux k("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=write -e signal=none -o " +
+                  trace + " ");
   k.ToMenu();
   Tmux& tmux = *k.tmux;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -13,14 +13,9 @@
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
 
-using testing_support::PtyProgram;
-using testing_support::RunDir;
-using testing_support::TempDir;
-using testing_support::Tmux;
+using namespace testing_support;
 
 namespace {
-
-const std::string& kAfter = testing_support::kAfterProgram;
 
 // The tessivar command from the title to the exit, in a pane whose title the shell set.
 TEST(TerminalEnd, ThePanesTitleStaysAsItWas) {
@@ -84,14 +79,10 @@ TEST(TerminalEnd, EveryCellInThePcsColoursOnALightTerminal) {
   ASSERT_TRUE(lumbrisk.WaitFor("File not found", 15)) << lumbrisk.Capture();
   expect_every_cell_coloured(lumbrisk, "the loading screen");
 
-  TempDir main;
-  testing_support::CopyShippedFiles(main);
-  Tmux korvane(RunDir() + "/korvane" + kAfter, main.path());
-  korvane.SetOption("window-style bg=white");
-  ASSERT_TRUE(korvane.WaitFor("The flashing brackets", 10)) << korvane.Capture();
-  korvane.SendText("x");
-  ASSERT_TRUE(korvane.WaitFor("Beep Sounds are ON"));
-  expect_every_cell_coloured(korvane, "the main menu");
+  KorvaneInTmux korvane;
+  korvane.tmux->SetOption("window-style bg=white");
+  korvane.ToMenu();
+  expect_every_cell_coloured(*korvane.tmux, "the main menu");
 }
 
 // A terminal that stops reading during the star field (a link that hangs) holds LUMBRISK's

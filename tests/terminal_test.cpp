@@ -11,14 +11,9 @@
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
 
-using testing_support::ExpectTerminalRestored;
-using testing_support::RunDir;
-using testing_support::TempDir;
-using testing_support::Tmux;
+using namespace testing_support;
 
 namespace {
-
-const std::string& kAfter = testing_support::kAfterProgram;
 
 std::string Demo(const std::string& env = "") {
   return env + " " + RunDir() + "/tessivar-demo" + kAfter;

@@ -23,6 +23,7 @@
 #include "tests/support/korvane_session.h"
 #include "tests/support/pty.h"
 #include "tests/support/tmux.h"
+#include "tests/support/xvfb.h"
 
 using namespace testing_support;
 
@@ -112,36 +113,6 @@ TEST(KeyTable, WindowAndTerminalGiveTheSameWords) {
   }
   EXPECT_EQ(host::WordForSdlKey(SDLK_a, 0), 0);  // comes as text
 }
-
-// An X server of its own for the test.
-class Xvfb {
- public:
-  Xvfb() {
-    display_ = 100 + ::getpid() % 800;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const std::string d = ":" + std::to_string(display_);
-      ::execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
-    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    running_ = std::filesystem::exists(socket);
-  }
-  ~Xvfb() {
-    if (SignalProcess(pid_, SIGTERM)) ::waitpid(pid_, nullptr, 0);
-  }
-  bool running() const { return running_; }
-  std::string display() const { return ":" + std::to_string(display_); }
-
- private:
-  int display_ = 0;
-  pid_t pid_ = -1;
-  bool running_ = false;
-};
 
 int Shell(const std::string& command) {
   return WEXITSTATUS(std::system(command.c_str()));

@@ -58,4 +58,14 @@ std::string Enciphered(const std::string& plain) {
   return dir.Read("scratch.chm");
 }
 
+void ToFindMenu(host::HeadlessHost& host) {
+  ToMainMenu(host);
+  host.Type("2").WaitFor("Find Data by:");
+}
+
+void ToStudyMenu(host::HeadlessHost& host) {
+  ToMainMenu(host);
+  host.Type("1").WaitFor("Sequential Study");
+}
+
 }  // namespace testing_support

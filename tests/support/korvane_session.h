@@ -11,6 +11,9 @@ namespace testing_support {
 
 // Scripts the way from the start to the main menu: past the credits with a key.
 void ToMainMenu(host::HeadlessHost& host);
+// The same, then the find menu (main menu 2) or the study menu (main menu 1).
+void ToFindMenu(host::HeadlessHost& host);
+void ToStudyMenu(host::HeadlessHost& host);
 
 // The tones recorded from index `from` on, as (Hz, ticks) pairs.
 std::vector<std::pair<double, double>> TonesFrom(const host::HeadlessHost& host, size_t from);

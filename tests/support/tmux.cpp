@@ -215,4 +215,24 @@ void ExpectTerminalRestored(Tmux& tmux, const std::string& gone) {
   EXPECT_EQ(screen.find(gone), std::string::npos) << screen;
 }
 
+KorvaneInTmux::KorvaneInTmux(const std::string& wrapper) {
+  CopyShippedFiles(dir);
+  tmux = std::make_unique<Tmux>(wrapper + RunDir() + "/korvane" + kAfter, dir.path());
+}
+
+void KorvaneInTmux::ToMenu() {
+  ASSERT_TRUE(tmux->WaitFor("The flashing brackets")) << tmux->Capture();
+  tmux->SendText("x");
+  ASSERT_TRUE(tmux->WaitFor("Beep Sounds are ON")) << tmux->Capture();
+}
+
+void KorvaneInTmux::Leave() {
+  tmux->SendKeys("F10");
+  ASSERT_TRUE(tmux->WaitFor("Are you sure you wish to exit"));
+  tmux->SendText("y");
+  ASSERT_TRUE(tmux->WaitFor("EXIT=0", 10)) << tmux->Capture();
+  ExpectTerminalRestored(*tmux, "Tessivar");
+  EXPECT_FALSE(dir.Exists("Table1.chm"));
+}
+
 }  // namespace testing_support

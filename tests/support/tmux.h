@@ -1,15 +1,17 @@
 // A real terminal for tests: a private tmux server with one pane of a given size.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/session.h"
 
 namespace testing_support {
 
 // What a pane's command does after the program: its exit status, the terminal's modes (for
 // ExpectTerminalRestored), and a wait that keeps the pane open.
-inline const std::string kAfterProgram =
-    "; echo \"EXIT=$?\"; stty -a | tr '\\n' ' '; echo; sleep 600";
+inline const std::string kAfter = "; echo \"EXIT=$?\"; stty -a | tr '\\n' ' '; echo; sleep 600";
 
 // A cell of the pane as captured with its attributes: the character (UTF-8) and its colours
 // as the terminal numbers them (-1 for the default).
@@ -60,5 +62,15 @@ class Tmux {
 // After a program has ended in the pane, the command's `stty -a` shows the shell's modes
 // again, and `gone` (a text of the program's screen) is no longer shown.
 void ExpectTerminalRestored(Tmux& tmux, const std::string& gone);
+
+// KORVANE itself in a folder of its own with the shipped files, in a pane.
+struct KorvaneInTmux {
+  TempDir dir;
+  std::unique_ptr<Tmux> tmux;
+  // `wrapper`: a command the program runs under (strace, ...), or "".
+  explicit KorvaneInTmux(const std::string& wrapper = "");
+  void ToMenu();  // past the credits to the main menu
+  void Leave();   // F10 and Y: the program ends, the terminal and the folder as they were
+};
 
 }  // namespace testing_support
