@@ -11,13 +11,13 @@ namespace {
 // The 80 x 25 cells of `cells` in the font; `bright_backgrounds`: bit 7 of an attribute is a
 // bright background, else blinking.
 Image RenderCells(const Frame& frame, const uint8_t* cells, const PsfFont& font, bool blink_on,
-                  bool cursor_on, bool bright_backgrounds) {
+                  bool cursor_on, bool bright_backgrounds, const ScreenLook& look) {
   Image image;
   image.width = 80 * 8;
   image.height = 25 * font.height();
   image.pixels.resize(size_t(image.width) * size_t(image.height));
   for (int cell = 0; cell < 2000; ++cell) {
-    DrawTextCell(image, frame, cells, cell, font, blink_on, cursor_on, bright_backgrounds);
+    DrawTextCell(image, frame, cells, cell, font, blink_on, cursor_on, bright_backgrounds, look);
   }
   return image;
 }
@@ -25,7 +25,8 @@ Image RenderCells(const Frame& frame, const uint8_t* cells, const PsfFont& font,
 }  // namespace
 
 void DrawTextCell(Image& image, const Frame& frame, const uint8_t* cells, int cell,
-                  const PsfFont& font, bool blink_on, bool cursor_on, bool bright_backgrounds) {
+                  const PsfFont& font, bool blink_on, bool cursor_on, bool bright_backgrounds,
+                  const ScreenLook& look) {
   const int h = font.height();
   const uint8_t ch = cells[cell * 2], attr = cells[cell * 2 + 1];
   uint32_t fg = pc::kVgaPalette[attr & 0x0F];
@@ -35,6 +36,7 @@ void DrawTextCell(Image& image, const Frame& frame, const uint8_t* cells, int ce
     fg = a == 0 ? 0 : a == 0x70 ? 0 : (attr & 0x08) ? 0xFFFFFF : 0xAAAAAA;
     bg = a == 0x70 ? 0xAAAAAA : 0;
   }
+  if (look.contrast) fg = ReadableForeground(fg, bg);
   const bool hidden = (attr & 0x80) && !blink_on && !bright_backgrounds;
   const int row = cell / 80, col = cell % 80;
   const uint8_t* glyph = font.Glyph(ch);
@@ -49,8 +51,11 @@ void DrawTextCell(Image& image, const Frame& frame, const uint8_t* cells, int ce
   }
 }
 
-Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool cursor_on) {
-  if (!frame.graphics) return RenderCells(frame, frame.text, font, blink_on, cursor_on, false);
+Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool cursor_on,
+                  const ScreenLook& look) {
+  if (!frame.graphics) {
+    return RenderCells(frame, frame.text, font, blink_on, cursor_on, false, look);
+  }
   Image image;
   image.width = frame.width;
   image.height = frame.height;
@@ -60,11 +65,11 @@ Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool c
   return image;
 }
 
-Image RenderPictureText(const Frame& frame, const PsfFont& font) {
+Image RenderPictureText(const Frame& frame, const PsfFont& font, const ScreenLook& look) {
   Frame cells = frame;
   cells.monochrome = false;
   cells.cursor_visible = false;
-  return RenderCells(cells, frame.picture_text, font, true, false, true);
+  return RenderCells(cells, frame.picture_text, font, true, false, true, look);
 }
 
 }  // namespace host

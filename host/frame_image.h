@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "host/psf_font.h"
+#include "host/screen_look.h"
 
 namespace host {
 
@@ -17,15 +18,19 @@ struct Image {
   bool alpha = false;
 };
 
-// `blink_on`: blinking text is shown (else it is hidden); `cursor_on`: the cursor is drawn.
-Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool cursor_on);
+// `blink_on`: blinking text is shown (else it is hidden); `cursor_on`: the cursor is drawn;
+// `look`: the text in the contrast palette where it asks for it.
+Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool cursor_on,
+                  const ScreenLook& look = ScreenLook());
 // One text cell (0 to 1999) of `cells` drawn into an image of the whole text screen (640 x
 // 25 font lines), as RenderFrame draws it: for redrawing only the cells that changed.
 void DrawTextCell(Image& image, const Frame& frame, const uint8_t* cells, int cell,
-                  const PsfFont& font, bool blink_on, bool cursor_on, bool bright_backgrounds);
+                  const PsfFont& font, bool blink_on, bool cursor_on, bool bright_backgrounds,
+                  const ScreenLook& look = ScreenLook());
 
 // A picture's text rendition (frame.picture_text, which must be there) as the terminal
 // shows it.
-Image RenderPictureText(const Frame& frame, const PsfFont& font);
+Image RenderPictureText(const Frame& frame, const PsfFont& font,
+                        const ScreenLook& look = ScreenLook());
 
 }  // namespace host

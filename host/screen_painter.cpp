@@ -14,12 +14,15 @@ constexpr uint64_t kCursorMicros = 133'333;
 
 ScreenPainter::Rows ScreenPainter::Paint(const Frame& frame, const PsfFont& font, uint64_t now,
                                          bool all) {
-  const int blink = int(now / kBlinkMicros % 2 == 0);
-  const int cursor = int(now / kCursorMicros % 2 == 0);
+  // Steady: blinking text shown in its colours, the cursor always drawn.
+  const int blink = look_.steady ? 1 : int(now / kBlinkMicros % 2 == 0);
+  const int cursor = look_.steady ? 1 : int(now / kCursorMicros % 2 == 0);
+  all = all || look_changed_;
+  look_changed_ = false;
   Rows rows;
   if (frame.graphics) {
     if (all || !last_graphics_ || frame.graphics_serial != last_serial_) {
-      image_ = RenderFrame(frame, font, true, false);
+      image_ = RenderFrame(frame, font, true, false, look_);
       rows = {0, image_.height};
     }
     blinking_ = false;
@@ -39,7 +42,7 @@ ScreenPainter::Rows ScreenPainter::PaintText(const Frame& frame, const PsfFont& 
   const int cursor_pos = frame.cursor_visible ? frame.cursor_row * 100 + frame.cursor_col : -1;
   all = all || last_graphics_ || last_text_.size() != 4000 || image_.width != 640 ||
         image_.height != 25 * font.height();
-  if (all) image_ = RenderFrame(frame, font, blink == 1, cursor == 1);
+  if (all) image_ = RenderFrame(frame, font, blink == 1, cursor == 1, look_);
   int first = all ? 0 : 25, last = all ? 24 : -1;
   blinking_ = false;
   for (int cell = 0; cell < 2000; ++cell) {
@@ -53,7 +56,7 @@ ScreenPainter::Rows ScreenPainter::PaintText(const Frame& frame, const PsfFont& 
         ((pos == cursor_pos || pos == last_cursor_pos_) &&
          (cursor_pos != last_cursor_pos_ || (cursor_pos >= 0 && cursor != last_cursor_)));
     if (!redraw) continue;
-    DrawTextCell(image_, frame, frame.text, cell, font, blink == 1, cursor == 1, false);
+    DrawTextCell(image_, frame, frame.text, cell, font, blink == 1, cursor == 1, false, look_);
     first = std::min(first, cell / 80);
     last = std::max(last, cell / 80);
   }
@@ -63,8 +66,15 @@ ScreenPainter::Rows ScreenPainter::PaintText(const Frame& frame, const PsfFont& 
   return {first * font.height(), (last + 1) * font.height()};
 }
 
+void ScreenPainter::SetLook(const ScreenLook& look) {
+  if (look == look_) return;
+  look_ = look;
+  look_changed_ = true;
+}
+
 uint64_t ScreenPainter::NextChange(uint64_t now, uint64_t until) const {
   uint64_t wake = until;
+  if (look_.steady) return wake;  // nothing changes by itself
   if (blinking_) wake = std::min(wake, (now / kBlinkMicros + 1) * kBlinkMicros);
   if (last_cursor_pos_ >= 0) wake = std::min(wake, (now / kCursorMicros + 1) * kCursorMicros);
   return wake;

@@ -24,6 +24,9 @@ class ScreenPainter {
   // Draws `frame` as it looks at host time `now`; `all`: the whole of it.
   Rows Paint(const Frame& frame, const PsfFont& font, uint64_t now, bool all);
   const Image& image() const { return image_; }
+  // From the next frame on, drawn whole in this look.
+  void SetLook(const ScreenLook& look);
+  const ScreenLook& look() const { return look_; }
   // The first moment after `now`, and before `until`, at which the last frame painted looks
   // different by itself (blinking text, a shown cursor); `until` where nothing blinks.
   uint64_t NextChange(uint64_t now, uint64_t until) const;
@@ -37,6 +40,8 @@ class ScreenPainter {
   bool last_graphics_ = false;
   int last_blink_ = -1, last_cursor_ = -1, last_cursor_pos_ = -1;
   bool blinking_ = false;  // the last frame has blinking text
+  ScreenLook look_;
+  bool look_changed_ = false;
 };
 
 }  // namespace host

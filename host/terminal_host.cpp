@@ -65,6 +65,18 @@ void AppendCapability(const char* name) {
 // red-green-blue).
 constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The colour of xterm's 256 at `index` (16 to 255: the 6 x 6 x 6 cube, then the greys).
+uint32_t Rgb256(int index) {
+  static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) {
+    const uint32_t v = uint32_t(8 + 10 * (index - 232));
+    return v << 16 | v << 8 | v;
+  }
+  const int i = index - 16;
+  return uint32_t(kLevels[i / 36]) << 16 | uint32_t(kLevels[i / 6 % 6]) << 8 |
+         uint32_t(kLevels[i % 6]);
+}
+
 int Nearest256(uint32_t rgb) {
   static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
   const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
@@ -139,6 +151,30 @@ chtype AsciiGlyph(uint8_t b) {
 
 bool g_utf8 = true;
 
+long Distance(uint32_t a, uint32_t b) {
+  long d = 0;
+  for (int shift : {16, 8, 0}) {
+    const long c = long(a >> shift & 0xFF) - long(b >> shift & 0xFF);
+    d += c * c;
+  }
+  return d;
+}
+
+// Of the 256 (beyond the terminal's own first 16), the one nearest `rgb` that stands readable
+// on `bg`.
+int Readable256(uint32_t rgb, uint32_t bg) {
+  const int nearest = Nearest256(rgb);
+  if (ContrastRatio(Rgb256(nearest), bg) >= kReadableContrast) return nearest;
+  int best = 16;
+  long best_distance = -1;
+  for (int i = 16; i < 256; ++i) {
+    if (ContrastRatio(Rgb256(i), bg) < kReadableContrast) continue;
+    const long d = Distance(Rgb256(i), rgb);
+    if (best_distance < 0 || d < best_distance) best = i, best_distance = d;
+  }
+  return best;
+}
+
 }  // namespace
 
 int TerminalColour(int pc_colour, int colours) {
@@ -171,6 +207,7 @@ bool TerminalHost::Start(std::string& error) {
   }
   g_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
+  if (!LookFromSettings(look_, error)) return false;
   const char* pictures = std::getenv("TESSIVAR_PICTURES");
   const std::string choice = pictures ? pictures : "";
   if (choice == "text") {
@@ -228,6 +265,7 @@ bool TerminalHost::Start(std::string& error) {
   writer_.Load();
   g_output_fd = writer_.fd();
   ForgetScreen();
+  if (look_.steady) CursorStyle("Ss", 4);  // a steady underline, where the terminal has styles
   if (pictures_ == Pictures::Auto) AskWhatTheTerminalShows();
   return true;
 }
@@ -243,6 +281,14 @@ void TerminalHost::AskWhatTheTerminalShows() {
   const std::string query =
       std::string(kitty_query ? "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\" : "") + "\x1b[c";
   if (writer_.Send(query)) asked_at_ = NowMicros();
+}
+
+// The terminal's cursor style (DECSCUSR, terminfo's extended Ss and Se), where it has one.
+void TerminalHost::CursorStyle(const char* capability, int style) {
+  const char* code = tigetstr(const_cast<char*>(capability));
+  if (code == nullptr || code == reinterpret_cast<const char*>(-1)) return;
+  const char* out = style >= 0 ? tiparm(code, style) : code;
+  if (out != nullptr) writer_.Send(out);
 }
 
 // Reads the input for at most `micros` from the asking, until the device attributes, the
@@ -312,6 +358,7 @@ void TerminalHost::Restore() {
   }
   if (!active_) return;
   active_ = false;
+  if (look_.steady) CursorStyle("Se", -1);  // the terminal's own cursor again
   // Answers still owed would come after the shell has the terminal, onto its line.
   AwaitAnswers(KeyDecoder::kOwedAnswerMicros);
   // The writer's attributes off and the cursor shown; ncurses, which did not see them, is
@@ -347,7 +394,7 @@ CellLook TerminalHost::LookFor(uint8_t attr, bool monochrome, bool bright_backgr
     if (bright_backgrounds) {
       bg |= 8;
     } else {
-      look.blink = true;
+      look.blink = !look_.steady;  // steady: in its colours, never blinking
     }
   }
   if (monochrome) {
@@ -373,7 +420,22 @@ CellLook TerminalHost::LookFor(uint8_t attr, bool monochrome, bool bright_backgr
   }
   look.fg = TerminalColour(fg, colour_mode_);
   look.bg = TerminalColour(bg, colour_mode_);
+  if (look_.contrast && colour_mode_ >= 256) ReadableColours(fg, bg, look);
   return look;
+}
+
+// The contrast palette where the terminal's colours are known (256 or direct): the text's
+// colour moved as little as needed to stand at 4.5 : 1 on the background as shown. The 8 and
+// 16 colours are the terminal's own, which no program can know.
+void TerminalHost::ReadableColours(int fg, int bg, CellLook& look) const {
+  const uint32_t fg_rgb = pc::kVgaPalette[fg & 15], bg_rgb = pc::kVgaPalette[bg & 15];
+  if (fg_rgb == bg_rgb) return;  // text hidden in its background stays hidden
+  if (colour_mode_ >= 0x1000000) {
+    look.fg = int(ReadableForeground(fg_rgb, bg_rgb));
+    return;
+  }
+  const uint32_t shown_bg = Rgb256(look.bg);
+  look.fg = Readable256(ReadableForeground(fg_rgb, shown_bg), shown_bg);
 }
 
 uint64_t TerminalHost::NowMicros() {

@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "host/key_decoder.h"
 #include "host/picture_view.h"
+#include "host/screen_look.h"
 #include "host/screen_writer.h"
 #include "host/signals.h"
 
@@ -54,11 +55,13 @@ class TerminalHost : public Host {
   void DrawNotice();
   void SetupColours();
   CellLook LookFor(uint8_t attr, bool monochrome, bool bright_backgrounds) const;
+  void ReadableColours(int fg, int bg, CellLook& look) const;
   void ForgetScreen();
   // Where the terminal can show only cells, pictures are shown by their text renditions.
   enum class Pictures { Auto, Text, Blocks };
   void AskWhatTheTerminalShows();
   void AwaitAnswers(uint64_t micros);
+  void CursorStyle(const char* capability, int style);
   void GiveBackStalled();
   bool PicturesAsText();
   PictureView* PictureDrawer();  // loaded when first asked for; nullptr when it cannot be
@@ -85,6 +88,7 @@ class TerminalHost : public Host {
 
   bool active_ = false;
   bool stalled_ = false;
+  ScreenLook look_;
   int colour_mode_ = 0;  // 0 none, 8, 16, 256 or direct
   int last_cursor_row_ = -1, last_cursor_col_ = -1, last_cursor_visible_ = -1;
 };

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "host/clock.h"
+#include "host/screen_look.h"
 #include "host/sdl_keys.h"
 #include "host/signals.h"
 #include "pc/cp437.h"
@@ -31,6 +32,9 @@ std::unique_ptr<WindowHost> WindowHost::Open(std::string& error) {
 
 bool WindowHost::Start(std::string& error) {
   if (start_micros_ == 0) StartClock();
+  ScreenLook look;
+  if (!LookFromSettings(look, error)) return false;
+  painter_.SetLook(look);
   const char* font = std::getenv("TESSIVAR_FONT");
   if (!font_.Load(font && *font ? font : kDefaultFontPath, error)) {
     error = "tessivar: " + error + " (Debian's console-data package has it)";
@@ -173,7 +177,9 @@ void WindowHost::Present(const Frame& frame) {
     return;
   }
   const bool screenshot = TakeScreenshotRequest() && !screenshot_path_.empty();
-  if (screenshot) WritePng(RenderFrame(frame, font_, true, false), screenshot_path_);
+  if (screenshot) {
+    WritePng(RenderFrame(frame, font_, true, false, painter_.look()), screenshot_path_);
+  }
   ScreenPainter::Rows rows = painter_.Paint(frame, font_, NowMicros(), dirty_);
   if (rows.empty()) return;  // nothing looks different
   const Image& image = painter_.image();

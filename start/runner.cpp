@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "host/screen_look.h"
 #include "host/terminal_host.h"
 #include "host/window_module.h"
 #include "pc/program.h"
@@ -52,6 +53,12 @@ int RunOnFrontEnd(const std::function<int()>& entry) {
   if (!adapter) {
     std::fprintf(stderr, "tessivar: TESSIVAR_ADAPTER=%s is not an adapter; use one of: %s\n",
                  setting, AdapterNames().c_str());
+    return 2;
+  }
+  host::ScreenLook look;
+  std::string error;
+  if (!host::LookFromSettings(look, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
   int code = 0;

@@ -1,6 +1,6 @@
 // What the programs leave in the terminal: the pane's title as it was, no answer of the
 // terminal on the shell's line, the PC's colours on a light terminal, and an end on request
-// even when the terminal takes nothing more.
+// even when the terminal takes nothing more; and the looks a learner can ask of it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "host/screen_look.h"
 #include "tests/support/pty.h"
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
@@ -107,6 +108,97 @@ TEST(TerminalEnd, ARequestToEndWhileTheTerminalTakesNothing) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);  // exit status 143 to a shell
   EXPECT_TRUE(lumbrisk.InShellModes());
   EXPECT_FALSE(dir.Exists("Table1.chm"));
+}
+
+// xterm's 256 colours as RGB, from xterm's own definition: the cube of levels 0, 95, 135,
+// 175, 215, 255, then 24 greys from 8 in steps of 10.
+uint32_t Xterm256(int index) {
+  static const uint32_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) return uint32_t(8 + 10 * (index - 232)) * 0x010101u;
+  const int i = index - 16;
+  return kLevels[i / 36] << 16 | kLevels[i / 6 % 6] << 8 | kLevels[i % 6];
+}
+
+// KORVANE's main menu, Iron's screen, a quiz turn and the score, in a pane: each screen's
+// cells as the pane has them.
+std::vector<std::vector<std::vector<PaneCell>>> ScreensInAPane(const std::string& settings) {
+  KorvaneInTmux k(settings + " ");
+  std::vector<std::vector<std::vector<PaneCell>>> screens;
+  k.ToMenu();
+  screens.push_back(k.tmux->Cells(true));
+  k.tmux->SendText("2");
+  EXPECT_TRUE(k.tmux->WaitFor("Find Data by:"));
+  k.tmux->SendText("2");
+  EXPECT_TRUE(k.tmux->WaitFor("Enter element atomic number to find:"));
+  k.tmux->SendText("26");
+  k.tmux->SendKeys("Enter");
+  EXPECT_TRUE(k.tmux->WaitFor("Iron"));
+  screens.push_back(k.tmux->Cells(true));
+  k.tmux->SendKeys("Escape");
+  EXPECT_TRUE(k.tmux->WaitFor("Find Data by:"));
+  k.tmux->SendKeys("Escape");
+  EXPECT_TRUE(k.tmux->WaitFor("Beep Sounds are ON"));
+  k.tmux->SendText("3");
+  EXPECT_TRUE(k.tmux->WaitFor("Quiz Data by:"));
+  k.tmux->SendText("1");
+  EXPECT_TRUE(k.tmux->WaitFor("Select the lowest"));
+  k.tmux->SendText("1");
+  k.tmux->SendKeys("Enter");
+  EXPECT_TRUE(k.tmux->WaitFor("Select highest"));
+  k.tmux->SendText("2");
+  k.tmux->SendKeys("Enter");
+  EXPECT_TRUE(k.tmux->WaitFor("Element Quiz"));
+  screens.push_back(k.tmux->Cells(true));
+  k.tmux->SendText("1");
+  k.tmux->SendKeys("Enter");
+  k.tmux->SendText("H");
+  k.tmux->SendKeys("Enter");
+  EXPECT_TRUE(k.tmux->WaitFor("Press any key"));
+  k.tmux->SendText("x");
+  EXPECT_TRUE(k.tmux->WaitFor("ELECTRON"));
+  k.tmux->SendText("x");
+  EXPECT_TRUE(k.tmux->WaitFor("Another question"));
+  screens.push_back(k.tmux->Cells(true));
+  return screens;
+}
+
+// TESSIVAR_BLINK=off: the bracketed keys are shown steadily, with no blink attribute sent.
+TEST(TerminalLooks, SteadyTextSendsNoBlink) {
+  for (const std::string blink : {"on", "off"}) {
+    SCOPED_TRACE(blink);
+    int blinking = 0;
+    for (const auto& screen : ScreensInAPane("TESSIVAR_BLINK=" + blink)) {
+      for (const auto& row : screen)
+        for (const PaneCell& cell : row) blinking += cell.blink;
+    }
+    if (blink == "off") {
+      EXPECT_EQ(blinking, 0);
+    } else {
+      EXPECT_GT(blinking, 0);  // the brackets, as the PC shows them
+    }
+  }
+}
+
+// TESSIVAR_PALETTE=contrast in a 256-colour terminal: every cell that shows a character
+// stands at 4.5 : 1 or more against its background.
+TEST(TerminalLooks, TheContrastPaletteInA256ColourTerminal) {
+  int screen_number = 0;
+  for (const auto& screen : ScreensInAPane("TESSIVAR_PALETTE=contrast")) {
+    ++screen_number;
+    int checked = 0;
+    for (size_t row = 0; row < 25; ++row) {
+      for (size_t col = 0; col < 80; ++col) {
+        const PaneCell& cell = screen[row][col];
+        if (cell.ch == " " || cell.fg == cell.bg) continue;
+        ASSERT_GE(cell.fg, 16) << row << ":" << col;  // never the terminal's own 16
+        ASSERT_GE(cell.bg, 16) << row << ":" << col;
+        EXPECT_GE(host::ContrastRatio(Xterm256(cell.fg), Xterm256(cell.bg)), 4.5)
+            << "screen " << screen_number << " at " << row + 1 << ":" << col + 1 << " " << cell.ch;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 100) << screen_number;
+  }
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ void ApplySgr(const std::string& params, PaneCell& look) {
       look.bold = true;
     } else if (v == 22) {
       look.bold = false;
+    } else if (v == 5) {
+      look.blink = true;
+    } else if (v == 25) {
+      look.blink = false;
     } else if (v == 7) {
       look.reverse = true;
     } else if (v == 27) {

@@ -18,7 +18,7 @@ inline const std::string kAfter = "; echo \"EXIT=$?\"; stty -a | tr '\\n' ' '; e
 struct PaneCell {
   std::string ch = " ";
   int fg = -1, bg = -1;
-  bool bold = false, reverse = false;
+  bool bold = false, reverse = false, blink = false;
   bool SameLook(const PaneCell& o) const {
     return fg == o.fg && bg == o.bg && bold == o.bold && reverse == o.reverse;
   }
