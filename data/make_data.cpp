@@ -1,5 +1,6 @@
 // Makes the shipped data files from the project's sources: Table1bk.chm, the element records
-// enciphered with the program's own CipherFile, and ELMNT.PCL with its six pictures.
+// enciphered with the program's own CipherFile, ELMNT.PCL with its six pictures, and
+// elements.json, the periodic table's cells for the web page's text alternative.
 //
 //   tessivar-make-data <elements.csv> <output folder>
 #include <cstdio>
@@ -55,6 +56,34 @@ void MakePictureLibrary(const std::vector<ElementRecord>& records, const std::st
             }));
 }
 
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) >= 0x20) out += c;
+  }
+  return out + "\"";
+}
+
+// Each element where the picture puts it (row 0 to 6 the periods, 7 and 8 the lanthanides
+// and actinides; column 0 to 17 the groups), with its family as the legend names it.
+void MakeTableCells(const std::vector<ElementRecord>& records, const std::string& folder) {
+  std::string json = "[\n";
+  for (const ElementRecord& r : records) {
+    int row = 0, col = 0;
+    if (!TablePosition(r.number, row, col)) throw std::runtime_error("no place for " + r.name);
+    std::string family = r.category;
+    for (const auto& [category, label] : FamilyLabels()) {
+      if (category == r.category) family = label;
+    }
+    json += std::string(json.size() > 2 ? ",\n" : "") + "{\"number\":" + std::to_string(r.number) +
+            ",\"symbol\":" + JsonText(r.symbol) + ",\"name\":" + JsonText(r.name) +
+            ",\"family\":" + JsonText(family) + ",\"row\":" + std::to_string(row) +
+            ",\"col\":" + std::to_string(col) + "}";
+  }
+  WriteFile(folder + "/elements.json", json + "\n]\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +96,7 @@ int main(int argc, char** argv) {
     if (records.size() != 118) throw std::runtime_error("expected 118 elements");
     MakeProtectedCopy(records, argv[2]);
     MakePictureLibrary(records, argv[2]);
+    MakeTableCells(records, argv[2]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessivar-make-data: %s\n", e.what());
     return 1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "host/browser_keys.h"
 #include "host/clock.h"
@@ -18,6 +19,7 @@ void tessivar_web_wake();
 void tessivar_web_show(const uint8_t* rgba, int width, int height, int top, int bottom,
                        int picture);
 double tessivar_web_audio_time();
+int tessivar_web_look();
 void tessivar_web_tone(double hz, double at, double seconds, double start);
 }
 
@@ -62,19 +64,33 @@ int WebHost::OnKeyDown(int, const void* raw, void* self) {
   const auto& e = *static_cast<const EmscriptenKeyboardEvent*>(raw);
   const uint16_t word = WordForBrowserKey(
       {e.key, e.code, e.shiftKey != 0, e.ctrlKey != 0, e.altKey != 0, e.metaKey != 0});
-  if (word == 0) return false;  // the browser's
+  // The programs take no Tab: Tab and Shift+Tab move the focus between the screen and the
+  // page's controls, as on any page.
+  if (word == 0 || std::string_view(e.key) == "Tab") return false;  // the browser's
   static_cast<WebHost*>(self)->Keep(word);
   tessivar_web_wake();
-  return true;  // kept from the browser: F1 to F12, Esc, Tab and Backspace included
+  return true;  // kept from the browser: F1 to F12, Esc and Backspace included
 }
 
 uint64_t WebHost::NowMicros() {
   return MonotonicMicros() - start_micros_;
 }
 
+// The look the page asks for (its steady-text and palette controls): bit 0 steady, bit 1
+// the contrast palette.
+bool WebHost::LookChanged() {
+  const int asked = tessivar_web_look();
+  ScreenLook look;
+  look.steady = (asked & 1) != 0;
+  look.contrast = (asked & 2) != 0;
+  if (look == painter_.look()) return false;
+  painter_.SetLook(look);
+  return true;
+}
+
 void WebHost::WaitUntil(uint64_t until, WaitReason) {
   for (;;) {
-    if ((!keys_.empty() && !hold_keys_) || repaint_) return;
+    if ((!keys_.empty() && !hold_keys_) || repaint_ || LookChanged()) return;
     const uint64_t now = NowMicros();
     if (now >= until) return;
     // Woken for the blinking only where something blinks.
@@ -90,11 +106,14 @@ void WebHost::TakeKeys(std::vector<uint16_t>& keys) {
 }
 
 void WebHost::Present(const Frame& frame) {
-  if (frame.graphics) {
+  LookChanged();
+  // A picture's text is its rendition, where it has one (for the page's text alternative).
+  const uint8_t* text = frame.graphics ? frame.picture_text : frame.text;
+  if (text == nullptr) {
     if (!text_.empty()) screen_text_stale_ = true;
     text_.clear();
-  } else if (text_.size() != 4000 || !std::equal(text_.begin(), text_.end(), frame.text)) {
-    text_.assign(frame.text, frame.text + 4000);
+  } else if (text_.size() != 4000 || !std::equal(text_.begin(), text_.end(), text)) {
+    text_.assign(text, text + 4000);
     screen_text_stale_ = true;
   }
   ScreenPainter::Rows rows = painter_.Paint(frame, font_, NowMicros(), repaint_);

@@ -37,8 +37,8 @@ class WebHost : public Host {
   // Keys the machine cannot take yet stay here, and do not end a wait, until it can.
   void HoldKeys(bool full) override { hold_keys_ = full; }
 
-  // The 25 rows of the screen last shown, as UTF-8 text (code page 437 as Unicode); blank
-  // rows while a picture is shown.
+  // The 25 rows of the screen last shown, as UTF-8 text (code page 437 as Unicode); while a
+  // picture is shown, the rows of its text rendition (blank where it has none).
   const std::string& ScreenText();
   // Waits for the next key, which is taken (between programs: the page's "start again").
   void WaitForAnyKey();
@@ -46,6 +46,7 @@ class WebHost : public Host {
  private:
   void Keep(uint16_t word) { keys_.push_back(word); }
   static int OnKeyDown(int type, const void* event, void* self);
+  bool LookChanged();
 
   uint64_t start_micros_ = 0;
   WallTime start_time_;

@@ -31,6 +31,11 @@ mergeInto(LibraryManager.library, {
     Module.tessivarPage.tone(hz, at, seconds, start);
   },
 
+  // The look the page asks for: bit 0 steady text, bit 1 the contrast palette.
+  tessivar_web_look: function() {
+    return Module.tessivarPage.look();
+  },
+
   // The adapter the page's address asks for (?adapter=cga), into `size` bytes at `name`.
   tessivar_web_adapter: function(name, size) {
     stringToUTF8(Module.tessivarPage.adapter(), name, size);

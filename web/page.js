@@ -1,7 +1,9 @@
 // The page around the Tessivar screen: the canvas scaled to the page by whole steps at the
 // monitor's 4:3 shape, full screen (the button, or Alt+Enter), the sound started at the
 // first click or key (browsers allow sound only after a gesture), the on-screen keys of a
-// touch screen, and what tests read: window.tessivar.screenText() and .tones().
+// touch screen, the screen's text for assistive technology (a copy of its rows, a live
+// region for what changes, the pictures' text alternatives), the learner's looks (steady
+// text, the contrast palette), and what tests read: window.tessivar.
 'use strict';
 
 (function () {
@@ -13,6 +15,8 @@
   const status = document.getElementById('status');
   const keys = document.getElementById('keys');
   const typing = document.getElementById('typing');
+  const screenCopy = document.getElementById('screen-text');
+  const announcer = document.getElementById('announce');
 
   let waker = null;
   let sleeps = 0;
@@ -43,6 +47,110 @@
     const pixels = new Uint8ClampedArray(rows.buffer, rows.byteOffset, rows.length);
     context.putImageData(new ImageData(pixels, width, bottom - top), 0, top);
     if (picture && firstPictureMillis === null) firstPictureMillis = performance.now();
+    textLater(picture);
+  }
+
+  // --- the screen as text ---------------------------------------------------------------
+
+  // Once the screen has settled after a change (a few hundred ms), its rows are copied as
+  // text beside the canvas and what changed is announced in reading order: a new screen
+  // from its top, a changed line by itself. The clock's row is left out, and a line that
+  // did not change is never said again.
+  const kSettleMillis = 300;
+  let textTimer = 0, shownPicture = false, lastLines = [], elements = null;
+  const announcements = [];
+
+  function textLater(picture) {
+    if (picture !== shownPicture) lastLines = [];  // a picture, or text again: all anew
+    shownPicture = picture;
+    if (textTimer) return;  // the blinking and the clock redraw often: not a later time
+    textTimer = setTimeout(() => {
+      textTimer = 0;
+      updateText();
+    }, kSettleMillis);
+  }
+
+  function rows() {
+    return window.Module.UTF8ToString(window.Module._tessivar_screen_text()).split('\n')
+      .slice(0, 24).map((row) => row.trimEnd());
+  }
+
+  function announce(lines) {
+    const text = lines.filter((line, i) => line && lines.indexOf(line) === i).join('\n');
+    if (!text) return;
+    announcements.push(text);
+    announcer.textContent = text;
+  }
+
+  function updateText() {
+    const lines = rows();
+    if (lines.length === lastLines.length && lines.every((line, i) => line === lastLines[i])) return;
+    const isTable = shownPicture && lines.some((line) => line.includes('Periodic Table of the Elements'));
+    if (shownPicture) {
+      showPictureText(isTable, lines);
+    } else {
+      screenCopy.replaceChildren(...lines.filter((line) => line.trim())
+        .map((line) => Object.assign(document.createElement('p'), { textContent: line })));
+    }
+    const changed = lines.filter((line, i) => line !== lastLines[i]);
+    const newScreen = lastLines.length === 0 ||
+      lines.filter((line, i) => line.trim() && line !== lastLines[i]).length > 6;
+    lastLines = lines;
+    if (shownPicture) {
+      announce([screenCopy.querySelector('caption, p')?.textContent || '']);
+    } else {
+      announce((newScreen ? lines : changed).map((line) => line.trim()));
+    }
+  }
+
+  // The pictures' text alternatives: the periodic table as a real table (periods as rows,
+  // the 18 groups as columns, the lanthanides and actinides below) from the element
+  // records; the title picture in a sentence with the words it shows.
+  function showPictureText(isTable, lines) {
+    if (!isTable) {
+      const words = lines.map((line) => line.trim()).filter((line) => /[a-z]{3}/i.test(line) &&
+        !/[\u2580-\u259f]/.test(line));
+      const p = document.createElement('p');
+      p.textContent = 'The title picture: an atom, and the name Tessivar' +
+        (words.length ? ', with the words: ' + words.join('; ') : '') + '.';
+      screenCopy.replaceChildren(p);
+      return;
+    }
+    if (!elements) {
+      fetch('elements.json').then((r) => r.json()).then((cells) => {
+        elements = cells;
+        if (shownPicture) showPictureText(rows().some((line) => line.includes('Periodic Table')), rows());
+      }).catch(() => {});
+      return;
+    }
+    screenCopy.replaceChildren(periodicTable(elements));
+  }
+
+  function periodicTable(cells) {
+    const table = document.createElement('table');
+    table.createCaption().textContent = 'The periodic table of the elements: each cell gives ' +
+      'the atomic number, symbol, name and family; the lanthanides and actinides are below.';
+    const head = table.createTHead().insertRow();
+    head.appendChild(document.createElement('th')).textContent = 'Period';
+    for (let group = 1; group <= 18; ++group) {
+      const th = head.appendChild(document.createElement('th'));
+      th.scope = 'col';
+      th.textContent = 'Group ' + group;
+    }
+    const body = table.createTBody();
+    const names = ['1', '2', '3', '4', '5', '6', '7', 'Lanthanides', 'Actinides'];
+    for (let row = 0; row < 9; ++row) {
+      const tr = body.insertRow();
+      const th = tr.appendChild(document.createElement('th'));
+      th.scope = 'row';
+      th.textContent = row < 7 ? 'Period ' + names[row] : names[row];
+      for (let col = 0; col < 18; ++col) {
+        const cell = cells.find((e) => e.row === row && e.col === col);
+        tr.insertCell().textContent = cell
+          ? `${cell.number} ${cell.symbol} ${cell.name}, ${cell.family}` : '';
+      }
+    }
+    return table;
   }
 
   function toggleFullScreen() {
@@ -134,6 +242,52 @@
     notice.hidden = true;
   }
 
+  // --- the learner's looks --------------------------------------------------------------
+
+  // Steady text and the contrast palette: the page's address (?blink=off, ?palette=contrast)
+  // first, then what the learner chose here before, then what the system prefers.
+  const params = new URLSearchParams(location.search);
+  function remembered(name) {
+    try {
+      return window.localStorage.getItem('tessivar.' + name);
+    } catch {
+      return null;
+    }
+  }
+  function remember(name, on) {
+    try {
+      window.localStorage.setItem('tessivar.' + name, on ? 'on' : 'off');
+    } catch { /* a browser that keeps nothing */ }
+  }
+  function chosen(name, parameter, value, query) {
+    if (params.has(parameter)) return params.get(parameter) === value;
+    const kept = remembered(name);
+    if (kept !== null) return kept === 'on';
+    return Boolean(window.matchMedia && window.matchMedia(query).matches);
+  }
+  const looks = {
+    steady: chosen('steady', 'blink', 'off', '(prefers-reduced-motion: reduce)'),
+    contrast: chosen('contrast', 'palette', 'contrast', '(prefers-contrast: more)'),
+  };
+  const labels = { steady: 'Steady text', contrast: 'Contrast palette' };
+  function showLook(name) {
+    const button = document.getElementById(name);
+    button.setAttribute('aria-pressed', String(looks[name]));
+    button.textContent = `${labels[name]}: ${looks[name] ? 'on' : 'off'}`;
+  }
+  for (const name of Object.keys(looks)) {
+    showLook(name);
+    document.getElementById(name).addEventListener('click', () => {
+      looks[name] = !looks[name];
+      remember(name, looks[name]);
+      showLook(name);
+      wake();  // the program draws its screen again in the new look
+    });
+  }
+  function look() {
+    return (looks.steady ? 1 : 0) | (looks.contrast ? 2 : 0);
+  }
+
   // --- keys -----------------------------------------------------------------------------
 
   // A key as the keyboard would give it, for the on-screen keys and typed entries.
@@ -143,6 +297,17 @@
     document.dispatchEvent(new KeyboardEvent('keydown', { key, code, bubbles: true }));
   }
 
+  // The keys a control of the page uses are its own, not the program's: Enter and Space on
+  // a button, every key in the typing field (the program's handler listens on the document;
+  // this comes first).
+  window.addEventListener('keydown', (event) => {
+    const target = event.target;
+    if (!(target instanceof Element) || target === canvas) return;
+    if (target.closest('input') ||
+        (target.closest('button, a') && (event.key === 'Enter' || event.key === ' '))) {
+      event.stopImmediatePropagation();
+    }
+  }, true);
   window.addEventListener('keydown', (event) => {
     gesture();
     if (event.altKey && event.key === 'Enter') {
@@ -158,7 +323,9 @@
   }
   keys.addEventListener('click', (event) => {
     const key = event.target.dataset && event.target.dataset.key;
-    if (key) press(key);
+    if (!key) return;
+    press(key);
+    canvas.focus({ preventScroll: true });  // the on-screen keys are the screen's
   });
   // An on-screen keyboard types into the field; each character goes on as a key.
   typing.addEventListener('input', () => {
@@ -198,7 +365,7 @@
 
   window.Module = {
     tessivarPage: {
-      sleep, wake, show, audioTime, tone, ended, started, say,
+      sleep, wake, show, audioTime, tone, ended, started, say, look,
       adapter: () => new URLSearchParams(location.search).get('adapter') || '',
     },
     print: (text) => console.log(text),
@@ -212,6 +379,10 @@
     // The 25 rows of the screen as text.
     screenText: () => window.Module.UTF8ToString(window.Module._tessivar_screen_text())
       .split('\n').slice(0, 25),
+    // What the live region has said, in order.
+    announcements: () => announcements.slice(),
+    // The looks in force: { steady, contrast }.
+    looks: () => ({ ...looks }),
     // The tones so far: [hz, start seconds, length seconds].
     tones: () => tones.map((t) => t.slice()),
     // The sound's state: 'running', 'suspended' (resting, or not started yet) or 'none'.

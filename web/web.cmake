@@ -33,12 +33,15 @@ target_link_options(tessivar PRIVATE
   "SHELL:--preload-file ${font}@/tessivar-font/default8x16.psf")
 set_target_properties(tessivar PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TESSIVAR_SITE_DIR}
                                           LINK_DEPENDS ${library})
-# The page's own files, copied again whenever they change.
+# The page's own files, copied again whenever they change; the periodic table's cells for
+# its text alternative come from the native build's element records.
+set(page_files ${TESSIVAR_SITE_DIR}/index.html ${TESSIVAR_SITE_DIR}/page.js
+               ${TESSIVAR_SITE_DIR}/favicon.png ${TESSIVAR_SITE_DIR}/elements.json)
 add_custom_command(
-  OUTPUT ${TESSIVAR_SITE_DIR}/index.html ${TESSIVAR_SITE_DIR}/page.js ${TESSIVAR_SITE_DIR}/favicon.png
+  OUTPUT ${page_files}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
-          ${TESSIVAR_SITE_DIR}
+          ${TESSIVAR_DATA_DIR}/elements.json ${TESSIVAR_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${TESSIVAR_SITE_DIR}/favicon.png
-  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js ${icon})
-add_custom_target(tessivar_page ALL
-  DEPENDS ${TESSIVAR_SITE_DIR}/index.html ${TESSIVAR_SITE_DIR}/page.js ${TESSIVAR_SITE_DIR}/favicon.png)
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js ${icon}
+          ${TESSIVAR_DATA_DIR}/elements.json)
+add_custom_target(tessivar_page ALL DEPENDS ${page_files})

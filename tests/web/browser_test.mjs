@@ -12,6 +12,7 @@ import http from 'node:http';
 import path from 'node:path';
 import process from 'node:process';
 import puppeteer from 'puppeteer-core';
+import { checkAccessibility } from './accessibility_checks.mjs';
 
 const [site, referenceFolder, output] = process.argv.slice(2);
 if (!output) {
@@ -286,15 +287,19 @@ try {
 } catch {
   check(false, 'the page says when the program has ended');
 }
-// The keys Tessivar keeps from the browser; any of them starts it again, from the title.
-const kept = await page.evaluate(() => ['F1', 'F5', 'F12', 'Escape', 'Tab', 'Backspace'].filter((key) =>
-  document.dispatchEvent(new KeyboardEvent('keydown', { key, code: key, bubbles: true, cancelable: true }))));
-check(kept.length === 0, `F1 to F12, Esc, Tab and Backspace are kept from the browser${kept.length ? ' (not ' + kept.join(', ') + ')' : ''}`);
+// The keys Tessivar keeps from the browser; any of them starts it again, from the title. Tab
+// is the page's: it moves the focus.
+const kept = await page.evaluate(() => ['F1', 'F5', 'F12', 'Escape', 'Backspace', 'Tab'].filter((key) =>
+  !document.dispatchEvent(new KeyboardEvent('keydown', { key, code: key, bubbles: true, cancelable: true }))));
+check(kept.join() === 'F1,F5,F12,Escape,Backspace',
+      `F1 to F12, Esc and Backspace are kept from the browser, Tab is not (kept: ${kept.join(', ')})`);
 if (await waitForText('A study aid for the chemical elements', 'a key after the end')) {
   check(await page.$eval('#status', (s) => s.textContent === ''), 'a key after the end starts the title again');
 }
 check(errors.length === 0, `no error in the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 console.log(`the session took ${((Date.now() - opened) / 1000).toFixed(1)} s`);
+await page.close();
+await checkAccessibility(browser, address, check);
 
 await browser.close();
 server.close();

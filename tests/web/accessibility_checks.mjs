@@ -1,0 +1,269 @@
+// The page as every learner meets it: axe-core finds no violation on the title, the main
+// menu, an element screen and the picture; the accessibility tree holds the screen's text
+// and the periodic table as a table; the live region says what changed; Tab leaves the
+// screen and Shift+Tab comes back; steady text and reduced motion keep the menu's pixels
+// still; the contrast palette draws every text cell at 4.5 : 1 or more.
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const axeSource = fs.readFileSync(path.join(here, 'node_modules/axe-core/axe.min.js'), 'utf8');
+const kSettle = 500;  // the page's text settles 300 ms after the screen
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function open(browser, url, media = []) {
+  const page = await browser.newPage();
+  await page.bringToFront();  // a page behind another has its timers slowed
+  await page.setViewport({ width: 1000, height: 800 });
+  if (media.length) await page.emulateMediaFeatures(media);
+  await page.goto(url);
+  return page;
+}
+
+const rows = (page) => page.evaluate(() => window.tessivar.screenText());
+async function waitFor(page, text, check, what) {
+  try {
+    await page.waitForFunction((t) => window.tessivar.screenText().some((row) => row.includes(t)),
+                               { timeout: 20000, polling: 20 }, text);
+    return true;
+  } catch {
+    check(false, `${what}: "${text}" never showed:\n${(await rows(page)).join('\n')}`);
+    return false;
+  }
+}
+
+async function toMenu(page, check) {
+  await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+  await waitFor(page, 'Press any key to continue', check, 'the credits');
+  await page.keyboard.press('Enter');
+  return waitFor(page, 'Beep Sounds are', check, 'the main menu');
+}
+
+async function type(page, text) {
+  for (const key of text) await page.keyboard.press(key);
+}
+
+async function axeFinds(page, what, check) {
+  if (!(await page.evaluate(() => Boolean(window.axe)))) await page.addScriptTag({ content: axeSource });
+  const violations = await page.evaluate(async () => (await window.axe.run(document, {
+    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
+  })).violations.map((v) => `${v.id} (${v.nodes.length}): ${v.help}`));
+  check(violations.length === 0, `axe-core finds nothing on ${what}` +
+        (violations.length ? `:\n  ${violations.join('\n  ')}` : ''));
+}
+
+// Every name in the page's accessibility tree, joined.
+async function accessibleText(page) {
+  const names = [];
+  const walk = (node) => {
+    if (!node) return;
+    if (node.name) names.push(node.name);
+    for (const child of node.children || []) walk(child);
+  };
+  walk(await page.accessibility.snapshot({ interestingOnly: false }));
+  return names.join('\n');
+}
+
+// The least contrast of the canvas's text cells (8 x 16 pixels of exactly two colours).
+const leastContrast = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('screen');
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const luminance = (rgb) => [16, 8, 0].map((s) => {
+    const v = ((rgb >> s) & 0xFF) / 255;
+    return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  }).reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
+  let least = 21, where = '';
+  for (let row = 0; row < canvas.height / 16; ++row) {
+    for (let col = 0; col < 80; ++col) {
+      const colours = new Set();
+      for (let y = 0; y < 16; ++y) {
+        for (let x = 0; x < 8; ++x) {
+          const i = ((row * 16 + y) * canvas.width + col * 8 + x) * 4;
+          colours.add(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
+        }
+      }
+      if (colours.size !== 2) continue;
+      const [a, b] = [...colours].map(luminance).sort((p, q) => q - p);
+      const ratio = (a + 0.05) / (b + 0.05);
+      if (ratio < least) [least, where] = [ratio, `${row + 1}:${col + 1}`];
+    }
+  }
+  return { least, where };
+});
+
+// The menu's pixels outside the clock row, twice `ms` apart: how many differ.
+const changedPixels = (page, ms) => page.evaluate(async (ms) => {
+  const canvas = document.getElementById('screen');
+  const take = () => canvas.getContext('2d').getImageData(0, 0, 640, 24 * 16).data;
+  const first = take();
+  await new Promise((resolve) => setTimeout(resolve, ms));
+  const second = take();
+  let differ = 0;
+  for (let i = 0; i < first.length; i += 4) differ += first[i] !== second[i] || first[i + 1] !== second[i + 1];
+  return differ;
+}, ms);
+
+export async function checkAccessibility(browser, address, check) {
+  const page = await open(browser, address);
+  await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+  await pause(kSettle);
+  await axeFinds(page, 'the title', check);
+  check((await accessibleText(page)).includes('The title picture: an atom'),
+        'the title picture has a text alternative');
+  if (!(await toMenu(page, check))) return;
+  await pause(kSettle);
+  await axeFinds(page, 'the main menu', check);
+  // (The tree's names have their spaces run together.)
+  const menu = (await rows(page)).slice(0, 24).map((r) => r.trim().replace(/\s+/g, ' ')).filter(Boolean);
+  const tree = (await accessibleText(page)).replace(/[ \t]+/g, ' ');
+  const missing = menu.filter((line) => !tree.includes(line));
+  check(missing.length === 0, `the accessibility tree holds the main menu's lines${missing.length ? ' (not: ' + missing.join(' | ') + ')' : ''}`);
+
+  // Tab leaves the screen for the page's controls, each with its outline; Shift+Tab comes back.
+  await page.focus('#screen');
+  await page.keyboard.press('Tab');
+  const away = await page.evaluate(() => {
+    const e = document.activeElement;
+    return { id: e.id || e.textContent, outline: getComputedStyle(e).outlineStyle };
+  });
+  check(away.id !== 'screen' && away.outline !== 'none',
+        `Tab moves the focus out of the screen, with an outline (${away.id}, ${away.outline})`);
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  check(await page.evaluate(() => document.activeElement.id === 'screen'), 'Shift+Tab brings it back to the screen');
+  check(await page.evaluate(() => Boolean(document.querySelector('main h1'))), 'a main landmark with a level-one heading');
+
+  // Find by name: Iron's screen, in the tree and on axe's word.
+  await page.keyboard.press('2');
+  await waitFor(page, 'Find Data by:', check, 'find');
+  await page.keyboard.press('1');
+  await waitFor(page, 'Enter the element name to find:', check, 'find by name');
+  await type(page, 'iron');
+  await page.keyboard.press('Enter');
+  if (await waitFor(page, 'ELECTRON', check, 'iron')) {
+    await pause(kSettle);
+    const text = await accessibleText(page);
+    check(text.includes('Iron') && /\b26\b/.test(text), 'after find by name "iron" the tree says Iron and 26');
+    await axeFinds(page, 'an element screen', check);
+  }
+  // A number out of range: its error line is announced.
+  await page.keyboard.press('Escape');
+  await waitFor(page, 'Find Data by:', check, 'find again');
+  await page.keyboard.press('2');
+  await waitFor(page, 'Enter element atomic number to find:', check, 'find by number');
+  await type(page, '200');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'Sorry the number is greater than', check, 'a number out of range');
+  await pause(kSettle);
+  check((await page.evaluate(() => window.tessivar.announcements())).some((a) => a.includes('Sorry the number is greater than')),
+        'the live region says the error line of a number out of range');
+
+  // A right answer in the quiz: CORRECT!!! is announced, the clock never.
+  await page.keyboard.press('Escape');
+  await waitFor(page, 'Beep Sounds are', check, 'back to the menu');
+  await page.keyboard.press('3');
+  await waitFor(page, 'Quiz Data by:', check, 'the quiz');
+  await page.keyboard.press('1');
+  await waitFor(page, 'Select the lowest', check, 'the quiz range');
+  await type(page, '26');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'Select highest', check, 'the quiz range');
+  await type(page, '27');
+  await page.keyboard.press('Enter');
+  await waitFor(page, '? ', check, 'the question');
+  // Iron or cobalt, by the name the question gives: its number and symbol are the answers.
+  const cobalt = (await rows(page)).some((row) => row.includes('Cobalt'));
+  await type(page, cobalt ? '27' : '26');
+  await page.keyboard.press('Enter');
+  await type(page, cobalt ? 'Co' : 'Fe');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'CORRECT!!!', check, 'a right answer');
+  await pause(kSettle);
+  const said = await page.evaluate(() => window.tessivar.announcements());
+  check(said.some((a) => a.includes('CORRECT!!!')), 'the live region says CORRECT!!! after a right answer');
+  check(!said.some((a) => /\d\d:\d\d:\d\d/.test(a)), 'the live region never says the clock');
+
+  // The picture: the periodic table as a table of all 118 elements.
+  await page.keyboard.press('x');
+  await waitFor(page, 'ELECTRON', check, 'the element after the turn');
+  await page.keyboard.press('x');
+  await waitFor(page, 'Another question', check, 'the score');
+  await page.keyboard.press('n');
+  await waitFor(page, 'Quiz Data by:', check, 'the quiz menu');
+  await page.keyboard.press('4');
+  await waitFor(page, 'Beep Sounds are', check, 'the main menu');
+  await page.keyboard.press('4');
+  await page.waitForFunction(() => document.querySelector('#screen-text table') !== null, { timeout: 10000 })
+    .catch(() => {});
+  const table = await accessibleText(page);
+  const symbols = await page.evaluate(() => fetch('elements.json').then((r) => r.json()));
+  const absent = symbols.filter((e) => !table.includes(`${e.number} ${e.symbol} ${e.name}`));
+  check(symbols.length === 118 && absent.length === 0,
+        `while the picture stands the tree holds a table of all 118 elements${absent.length ? ' (not ' + absent.length + ')' : ''}`);
+  await axeFinds(page, 'the periodic table picture', check);
+  await page.close();
+
+  // Steady text, asked for by the address and by the system's reduced motion: the menu's
+  // pixels do not change in 3 s outside the clock row (by default the brackets blink).
+  for (const [what, url, media] of [['?blink=off', address + '?blink=off', []],
+    ['reduced motion', address, [{ name: 'prefers-reduced-motion', value: 'reduce' }]],
+    ['the default', address, []]]) {
+    const p = await open(browser, url, media);
+    if (await toMenu(p, check)) {
+      await pause(1000);
+      const differ = await changedPixels(p, 3000);
+      const looks = JSON.stringify(await p.evaluate(() => window.tessivar.looks()));
+      check(what === 'the default' ? differ > 0 : differ === 0,
+            `with ${what} the main menu's pixels ${what === 'the default' ? 'blink' : 'hold still'} (${differ} changed; ${looks})`);
+    }
+    await p.close();
+  }
+
+  // The contrast palette: every text cell of the menu, an element screen, a quiz turn and
+  // the score at 4.5 : 1 or more.
+  const p = await open(browser, address + '?palette=contrast');
+  const least = [];
+  if (await toMenu(p, check)) {
+    await pause(100);
+    least.push(['the main menu', await leastContrast(p)]);
+    await p.keyboard.press('2');
+    await waitFor(p, 'Find Data by:', check, 'find');
+    await p.keyboard.press('2');
+    await waitFor(p, 'Enter element atomic number to find:', check, 'find by number');
+    await type(p, '79');
+    await p.keyboard.press('Enter');
+    await waitFor(p, 'ELECTRON', check, 'gold');
+    least.push(['an element screen', await leastContrast(p)]);
+    await p.keyboard.press('Escape');
+    await waitFor(p, 'Find Data by:', check, 'find');
+    await p.keyboard.press('Escape');
+    await waitFor(p, 'Beep Sounds are', check, 'the menu');
+    await p.keyboard.press('3');
+    await waitFor(p, 'Quiz Data by:', check, 'the quiz');
+    await p.keyboard.press('1');
+    await waitFor(p, 'Select the lowest', check, 'the range');
+    await type(p, '1');
+    await p.keyboard.press('Enter');
+    await waitFor(p, 'Select highest', check, 'the range');
+    await type(p, '2');
+    await p.keyboard.press('Enter');
+    await waitFor(p, '? ', check, 'the question');
+    await type(p, '1');
+    await p.keyboard.press('Enter');
+    await type(p, 'X');
+    await p.keyboard.press('Enter');
+    await waitFor(p, 'Press any key', check, 'the turn');
+    least.push(['a quiz turn', await leastContrast(p)]);
+    await p.keyboard.press('x');
+    await waitFor(p, 'ELECTRON', check, 'the element');
+    await p.keyboard.press('x');
+    await waitFor(p, 'Another question', check, 'the score');
+    least.push(['the score', await leastContrast(p)]);
+  }
+  for (const [what, { least: ratio, where }] of least) {
+    check(ratio >= 4.5, `with ?palette=contrast ${what} stands at ${ratio.toFixed(2)} : 1 or more (least at ${where})`);
+  }
+  await p.close();
+}
