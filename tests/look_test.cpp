@@ -2,13 +2,12 @@
 // screen the window and the page draw, and steady text that never changes by itself.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "host/frame_image.h"
 #include "host/screen_look.h"
 #include "host/screen_painter.h"
 #include "main/korvane.h"
 #include "pc/vga_palette.h"
+#include "tests/support/contrast.h"
 #include "tests/support/korvane_session.h"
 
 using namespace testing_support;
@@ -49,26 +48,6 @@ TEST(ScreenLook, EveryPairOfTheSixteenColoursIsReadable) {
   EXPECT_EQ(host::ReadableForeground(0xFFFFFF, 0x0000AA), 0xFFFFFFu);  // white on blue stays
 }
 
-// The cells of `image` (640 x 400) with two colours: the text's contrast on its background.
-double LeastContrast(const host::Image& image, int rows, std::string& where) {
-  double least = 21;
-  for (int row = 0; row < rows; ++row) {
-    for (int col = 0; col < 80; ++col) {
-      std::set<uint32_t> colours;
-      for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x)
-          colours.insert(image.pixels[size_t((row * 16 + y) * 640 + col * 8 + x)] & 0xFFFFFF);
-      if (colours.size() != 2) continue;  // a blank, or a block of one colour
-      const double ratio = host::ContrastRatio(*colours.begin(), *colours.rbegin());
-      if (ratio < least) {
-        least = ratio;
-        where = std::to_string(row + 1) + ":" + std::to_string(col + 1);
-      }
-    }
-  }
-  return least;
-}
-
 // The main menu, an element screen, a quiz turn and the score, drawn as the window and the
 // page draw them: in the contrast palette every text cell stands at 4.5 : 1 or more (in the
 // PC's own colours some do not).
@@ -99,10 +78,11 @@ TEST(ScreenLook, TheContrastPaletteOnEveryKindOfScreen) {
     contrast.contrast = true;
     std::string where;
     // Row 25 too: the clock and the status line.
-    EXPECT_GE(LeastContrast(host::RenderFrame(frame, font, true, false, contrast), 25, where), 4.5)
+    EXPECT_GE(LeastTextContrast(host::RenderFrame(frame, font, true, false, contrast), 25, where),
+              4.5)
         << "at " << where;
-    vga_least =
-        std::min(vga_least, LeastContrast(host::RenderFrame(frame, font, true, false), 25, where));
+    vga_least = std::min(vga_least,
+                         LeastTextContrast(host::RenderFrame(frame, font, true, false), 25, where));
   }
   EXPECT_LT(vga_least, 4.5);  // the PC's own palette, for the record, does not
 }

@@ -20,6 +20,7 @@
 #include "main/korvane.h"
 #include "pc/pc_keys.h"
 #include "pc/vga_palette.h"
+#include "tests/support/contrast.h"
 #include "tests/support/korvane_session.h"
 #include "tests/support/pty.h"
 #include "tests/support/tmux.h"
@@ -263,6 +264,30 @@ TEST(Window, MainMenuAndPictureMatchTheHeadlessRun) {
 }
 
 // The sound written to a file: the window's tones reach it, and the window lives on.
+// TESSIVAR_PALETTE=contrast in the window: every text cell of the main menu on the window's
+// frame stands at 4.5 : 1 or more.
+TEST(Window, TheContrastPaletteOnItsFrame) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "no Xvfb here";
+  TempDir dir;
+  testing_support::CopyShippedFiles(dir);
+  WindowRun window(x, dir, "SDL_AUDIODRIVER=dummy TESSIVAR_PALETTE=contrast");
+  ASSERT_TRUE(window.Focus());
+  host::Image got;
+  double least = 0;
+  std::string where;
+  for (int i = 0; i < 40 && least == 0; ++i) {  // past the credits to the menu
+    ASSERT_TRUE(window.Key("x"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_TRUE(window.Screenshot(got));
+    bool menu = false;  // the menu's frame: its grey background below the header
+    for (uint32_t p : got.pixels) menu = menu || (p & 0xFFFFFF) == 0xAAAAAA;
+    if (menu && got.width == 640) least = LeastTextContrast(got, 25, where);
+  }
+  EXPECT_GE(least, 4.5) << "at " << where;
+  EXPECT_TRUE(window.Quit());
+}
+
 TEST(Window, WithItsSoundOnTheDiskDriver) {
   Xvfb x;
   if (!x.running()) GTEST_SKIP() << "no Xvfb here";
