@@ -22,9 +22,10 @@ AtomShape IconAtom(int size, double scale) {
   return atom;
 }
 
-// A square of the PC's blue with rounded corners, filling the icon but for a small margin.
-void Backing(Canvas& c) {
-  const int n = c.width, margin = n / 16, radius = n / 8;
+// A square of the PC's blue with rounded corners, filling the icon but for a small margin;
+// or, for a maskable icon (which the system crops to its own shape), the whole of it.
+void Backing(Canvas& c, bool maskable) {
+  const int n = c.width, margin = maskable ? 0 : n / 16, radius = maskable ? 0 : n / 8;
   for (int y = margin; y < n - margin; ++y) {
     for (int x = margin; x < n - margin; ++x) {
       const int dx = std::max({margin + radius - x, x - (n - margin - radius - 1), 0});
@@ -42,11 +43,12 @@ std::string Hex(uint32_t rgb) {
 
 }  // namespace
 
-host::Image DrawIcon(int size) {
+host::Image DrawIcon(int size, bool maskable) {
   const int n = size * kSamples;
   Canvas c(n, n);
-  Backing(c);
-  const double scale = 0.8 * n / kAtomSpan;
+  Backing(c, maskable);
+  // A maskable icon keeps what matters within the middle circle of 80 %.
+  const double scale = (maskable ? 0.56 : 0.8) * n / kAtomSpan;
   DrawAtom(c, IconAtom(size, scale), n / 2.0, n / 2.0, scale, 1.0,
            AtomColours{kLightCyan, kLightRed, kYellow});
   const auto palette = PicturePalette(16);

@@ -6,5 +6,7 @@
 
 #include "host/frame_image.h"
 
-host::Image DrawIcon(int size);
+// `maskable`: for a web app's icon that the system crops to its own shape: the blue fills it
+// all, and the atom stands within its middle circle.
+host::Image DrawIcon(int size, bool maskable = false);
 std::string IconSvg();

@@ -1,7 +1,7 @@
 // Makes the program's icons from the title picture's atom: tessivar-<size>.png for each size
-// given, and tessivar.svg.
+// given (tessivar-maskable-<size>.png for maskable-<size>), and tessivar.svg.
 //
-//   tessivar-make-icons <output folder> <size>...
+//   tessivar-make-icons <output folder> <size>|maskable-<size>...
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,9 +17,12 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   for (int i = 2; i < argc; ++i) {
-    const int size = std::atoi(argv[i]);
-    const std::string path = folder + "/tessivar-" + std::to_string(size) + ".png";
-    if (size < 16 || size > 1024 || !host::WritePng(DrawIcon(size), path)) {
+    const std::string arg = argv[i];
+    const bool maskable = arg.rfind("maskable-", 0) == 0;
+    const int size = std::atoi(arg.c_str() + (maskable ? 9 : 0));
+    const std::string path = folder + (maskable ? "/tessivar-maskable-" : "/tessivar-") +
+                             std::to_string(size) + ".png";
+    if (size < 16 || size > 1024 || !host::WritePng(DrawIcon(size, maskable), path)) {
       std::fprintf(stderr, "%s: cannot make %s\n", argv[0], path.c_str());
       return 1;
     }

@@ -31,6 +31,13 @@
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const width = box.clientWidth, height = box.clientHeight;
+    // A phone on its side: the screen takes the view's height, and as much width as gives
+    // its cells 8 CSS px (its 4:3 shape given up for that).
+    if (window.matchMedia && window.matchMedia('(orientation: landscape) and (max-height: 500px)').matches) {
+      canvas.style.width = Math.min(width, Math.max(height * 4 / 3, 640)) + 'px';
+      canvas.style.height = height + 'px';
+      return;
+    }
     const fit = Math.min(width, height * 4 / 3);
     const steps = Math.floor(Math.min(width * ratio / 640, height * ratio / 480));
     const whole = steps * 640 / ratio;
@@ -317,10 +324,22 @@
     }
   }, true);
   window.addEventListener('pointerdown', gesture, true);
-  window.addEventListener('touchstart', () => keys.classList.add('shown'), { passive: true });
-  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
-    keys.classList.add('shown');
+  // The on-screen keys: on a touch screen by themselves, anywhere by the control (a
+  // keyboard without F-keys gets F10 there); the learner's choice is remembered.
+  const keysButton = document.getElementById('keys-shown');
+  function showKeys(on, keep) {
+    keys.classList.toggle('shown', on);
+    keysButton.setAttribute('aria-pressed', String(on));
+    keysButton.textContent = `On-screen keys: ${on ? 'on' : 'off'}`;
+    if (keep) remember('keys', on);
   }
+  const keptKeys = remembered('keys');
+  showKeys(keptKeys !== null ? keptKeys === 'on'
+    : Boolean(window.matchMedia && window.matchMedia('(pointer: coarse)').matches), false);
+  window.addEventListener('touchstart', () => {
+    if (remembered('keys') === null) showKeys(true, false);
+  }, { passive: true });
+  keysButton.addEventListener('click', () => showKeys(!keys.classList.contains('shown'), true));
   keys.addEventListener('click', (event) => {
     const key = event.target.dataset && event.target.dataset.key;
     if (!key) return;
@@ -342,6 +361,10 @@
   }
   layout();
   canvas.focus();
+  // Kept for use without a network (sw.js), where the page is served (not opened from a file).
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
   if (typeof WebAssembly !== 'object') {
     status.textContent = 'Tessivar needs a browser with WebAssembly.';
   }

@@ -35,13 +35,27 @@ set_target_properties(tessivar PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${
                                           LINK_DEPENDS ${library})
 # The page's own files, copied again whenever they change; the periodic table's cells for
 # its text alternative come from the native build's element records.
+set(icons ${TESSIVAR_NATIVE_BUILD_DIR}/icons)
 set(page_files ${TESSIVAR_SITE_DIR}/index.html ${TESSIVAR_SITE_DIR}/page.js
-               ${TESSIVAR_SITE_DIR}/favicon.png ${TESSIVAR_SITE_DIR}/elements.json)
+               ${TESSIVAR_SITE_DIR}/manifest.webmanifest ${TESSIVAR_SITE_DIR}/favicon.png
+               ${TESSIVAR_SITE_DIR}/icon-192.png ${TESSIVAR_SITE_DIR}/icon-512.png
+               ${TESSIVAR_SITE_DIR}/icon-maskable-512.png ${TESSIVAR_SITE_DIR}/elements.json)
 add_custom_command(
   OUTPUT ${page_files}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
-          ${TESSIVAR_DATA_DIR}/elements.json ${TESSIVAR_SITE_DIR}
+          ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest ${TESSIVAR_DATA_DIR}/elements.json
+          ${TESSIVAR_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${TESSIVAR_SITE_DIR}/favicon.png
-  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js ${icon}
-          ${TESSIVAR_DATA_DIR}/elements.json)
+  COMMAND ${CMAKE_COMMAND} -E copy ${icons}/tessivar-192.png ${TESSIVAR_SITE_DIR}/icon-192.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${icons}/tessivar-512.png ${TESSIVAR_SITE_DIR}/icon-512.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${icons}/tessivar-maskable-512.png
+          ${TESSIVAR_SITE_DIR}/icon-maskable-512.png
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
+          ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest ${icon} ${icons}/tessivar-192.png
+          ${icons}/tessivar-512.png ${icons}/tessivar-maskable-512.png ${TESSIVAR_DATA_DIR}/elements.json)
 add_custom_target(tessivar_page ALL DEPENDS ${page_files})
+# The service worker last, named for every file of the site as built.
+add_custom_target(tessivar_service_worker ALL
+  COMMAND ${PROJECT_SOURCE_DIR}/web/service_worker.sh ${TESSIVAR_SITE_DIR}
+  COMMENT "Writing the service worker")
+add_dependencies(tessivar_service_worker tessivar tessivar_page)

@@ -8,13 +8,14 @@
 // node browser_test.mjs SITE_FOLDER REFERENCE_FOLDER OUTPUT_FOLDER
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import process from 'node:process';
 import puppeteer from 'puppeteer-core';
 import { checkAccessibility } from './accessibility_checks.mjs';
+import { checkInstallAndOffline } from './offline_checks.mjs';
+import { serve } from './static_server.mjs';
 
-const [site, referenceFolder, output] = process.argv.slice(2);
+const [site, referenceFolder, output, unpacked] = process.argv.slice(2);
 if (!output) {
   console.error('usage: node browser_test.mjs SITE_FOLDER REFERENCE_FOLDER OUTPUT_FOLDER');
   process.exit(2);
@@ -28,20 +29,8 @@ function check(ok, message) {
 
 // --- the site, served as a static host would --------------------------------------------
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.png': 'image/png' };
-const server = http.createServer((request, response) => {
-  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-  const file = path.join(site, name || 'index.html');
-  if (!file.startsWith(path.resolve(site)) || !fs.existsSync(file)) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(response);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const address = `http://127.0.0.1:${server.address().port}/`;
+const server = await serve(site);
+const address = server.address;
 
 let siteBytes = 0;
 for (const name of fs.readdirSync(site)) siteBytes += fs.statSync(path.join(site, name)).size;
@@ -300,6 +289,7 @@ check(errors.length === 0, `no error in the page${errors.length ? ': ' + errors.
 console.log(`the session took ${((Date.now() - opened) / 1000).toFixed(1)} s`);
 await page.close();
 await checkAccessibility(browser, address, check);
+await checkInstallAndOffline(browser, site, address, unpacked, check);
 
 await browser.close();
 server.close();

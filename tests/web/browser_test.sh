@@ -2,7 +2,7 @@
 # The web site's browser test (browser_test.mjs): the headless record first, then the page in
 # chromium. Skipped (77) where there is no site, no browser or no puppeteer-core: scripts/test
 # builds the site, installs chromium and runs npm ci here.
-# browser_test.sh SITE_FOLDER REFERENCE_TOOL OUTPUT_FOLDER
+# browser_test.sh SITE_FOLDER REFERENCE_TOOL OUTPUT_FOLDER (absolute)
 set -eu
 site=$1 tool=$2 output=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,6 +16,9 @@ done
 [ -d "$here/node_modules/puppeteer-core" ] || { echo "no puppeteer-core (npm ci in $here)"; exit 77; }
 command -v "${CHROMIUM:-chromium}" >/dev/null || { echo "no chromium"; exit 77; }
 rm -rf "$output"
-mkdir -p "$output/reference"
+mkdir -p "$output/reference" "$output/unpacked"
 "$tool" "$output/reference"
-exec node "$here/browser_test.mjs" "$site" "$output/reference" "$output"
+# The zip a teacher hands out, unpacked as a web space would have it.
+"$here/../../web/zip.sh" "$site" "$output/site.zip" >/dev/null
+(cd "$output/unpacked" && python3 -m zipfile -e "$output/site.zip" .)
+exec node "$here/browser_test.mjs" "$site" "$output/reference" "$output" "$output/unpacked"
