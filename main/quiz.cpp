@@ -42,7 +42,7 @@ bool Judge(Asked asked, std::string answer) {
     case Asked::Name:
       if (answer.empty()) return false;
       NormaliseName(answer);
-      return answer == ElementTable.Name[size_t(i)];
+      return SameElementName(answer, ElementTable.Name[size_t(i)]);
   }
   return false;
 }

@@ -138,10 +138,25 @@ TEST(Find, NamesNumbersAndSymbols) {
     std::string choice, entry, shown;  // shown: the name on row 3, or "" for not found
   };
   const std::vector<Case> cases = {
-      {"1", "  iron  ", "Iron"}, {"1", "IRON", "Iron"}, {"1", "i", ""},   {"2", "26abc", "Iron"},
-      {"2", "abc", ""},          {"2", "0", ""},        {"2", "2.5", ""}, {"2", "118", "Oganesson"},
-      {"2", "-1", ""},           {"3", "Fe", "Iron"},   {"3", "fe", ""},  {"3", "", ""},
+      {"1", "  iron  ", "Iron"},
+      {"1", "IRON", "Iron"},
+      {"1", "i", ""},
+      {"2", "26abc", "Iron"},
+      {"2", "abc", ""},
+      {"2", "0", ""},
+      {"2", "2.5", ""},
+      {"2", "118", "Oganesson"},
+      {"2", "-1", ""},
+      {"3", "Fe", "Iron"},
+      {"3", "fe", ""},
+      {"3", "", ""},
       {"3", "\"Au\"", "Gold"},
+      // Either of the spellings IUPAC accepts, whichever the records hold.
+      {"1", "aluminium", "Aluminum"},
+      {"1", "CAESIUM", "Cesium"},
+      {"1", "sulphur", "Sulfur"},
+      {"1", "aluminum", "Aluminum"},
+      {"1", "alumium", ""},
   };
   for (const Case& c : cases) {
     Session s;

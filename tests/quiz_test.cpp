@@ -168,6 +168,31 @@ TEST(Quiz, ARefusedAnswerIsAskedAgainAndCountsOnce) {
   EXPECT_EQ(score.Text(14, 28, 21), " out of  2  questions");
 }
 
+// A name in the quiz is right in either of the spellings IUPAC accepts, whichever the
+// records hold, and only in those.
+TEST(Quiz, EitherSpellingOfANameIsRight) {
+  struct Case {
+    std::string recorded, symbol, typed;
+    int number;
+    bool right;
+  };
+  const std::vector<Case> cases = {{"Sulfur", "S", "sulphur", 16, true},
+                                   {"Aluminium", "Al", "ALUMINUM", 13, true},
+                                   {"Cesium", "Cs", "caesium", 55, true},
+                                   {"Cesium", "Cs", "cessium", 55, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s;
+    ToFirstQuestion(s.host, "2");
+    Answer(s.host, c.typed, c.symbol);
+    s.host.Stop();
+    RunResult r = RunWith(
+        s, FixtureTable({{c.recorded, c.symbol, c.number}, {c.recorded, c.symbol, c.number}}));
+    ASSERT_EQ(r.kind, RunResult::Stopped) << r.message;
+    EXPECT_EQ(s.host.snapshot("turn").Contains("The Correct name is: " + c.recorded), !c.right);
+  }
+}
+
 TEST(Quiz, ScoresRunOnUntilTheMenuClearsThem) {
   Session s;
   ToFirstQuestion(s.host, "1");
