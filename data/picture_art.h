@@ -30,9 +30,7 @@ void DrawAtom(Canvas& c, const AtomShape& atom, double cx, double cy, double sca
               const AtomColours& colours);
 Canvas DrawPeriodicTable(int height, int colours, const std::vector<ElementRecord>& records);
 
-// Where an element stands: rows 0 to 6 are the periods, 7 and 8 the lanthanides and
-// actinides; columns 0 to 17 the groups.
-bool TablePosition(int number, int& row, int& col);
+#include "record/periodic_layout.h"  // TablePosition
 
 // The box of a cell of the periodic table picture `height` lines high: its frame (or, in
 // colour, the edge of its fill, one pixel inside) is the box's outermost ring.

@@ -42,6 +42,18 @@ int TableIndex(float index) {
   return i;
 }
 
+record::Element RecordedElement(float index) {
+  const size_t i = size_t(TableIndex(index));
+  return {int(ElementTable.AtomicNumber[i]), ElementTable.Symbol[i], ElementTable.Name[i]};
+}
+
+float IndexOfNumber(int number) {
+  for (float index = 1; index <= ElementCount; index = index + 1) {
+    if (int(ElementTable.AtomicNumber[size_t(TableIndex(index))]) == number) return index;
+  }
+  return 0;
+}
+
 void CreateElementTable() {
   ElementTable = ElementColumns{};
   ElementCount = 0;

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "record/learner_record.h"
+
 constexpr int TableCapacity = 135;
 
 struct ElementColumns {
@@ -31,6 +33,10 @@ extern int CipherFileError;
 // The table index of a float index (rounded to nearest, halves to even); an index outside
 // the columns raises "Subscript out of range".
 int TableIndex(float index);
+// The element at record `index` (1 to ElementCount), as the learner's record keeps it.
+record::Element RecordedElement(float index);
+// The record holding atomic number `number`, or 0.
+float IndexOfNumber(int number);
 
 void CreateElementTable();
 void LoadElementTable();

@@ -23,6 +23,7 @@ template <typename Match>
 void ShowFirst(Match match) {
   for (float index = 1; index <= ElementCount; index = index + 1) {
     if (match(TableIndex(index))) {
+      record::Shown(RecordedElement(index), "find");
       ShowElement(index);
       return;
     }

@@ -1,5 +1,6 @@
 #include "main/quiz.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -28,9 +29,10 @@ void WrongAnswerBuzz() {
 
 namespace {
 
-enum class Asked { Number, Name, Symbol };
+using Asked = record::Kind;
 
-float g_current = 0;  // the element being asked about
+float g_current = 0;          // the element being asked about
+Asked g_given = Asked::Name;  // what the turn gives
 
 bool Judge(Asked asked, std::string answer) {
   const int i = TableIndex(g_current);
@@ -52,7 +54,9 @@ template <typename Correction>
 void Question(Asked asked, int result_row, Correction show_correction) {
   QuestionsAsked = QuestionsAsked + 1;
   const std::string answer = InputText();
-  if (Judge(asked, answer)) {
+  const bool right = Judge(asked, answer);
+  record::Answer(RecordedElement(g_current), g_given, asked, answer, right);
+  if (right) {
     Locate(result_row, 35);
     Print("CORRECT!!!");
     LowBuzz();
@@ -135,6 +139,9 @@ void PlayTurn(QuizKind kind) {
   MenuChirp();
   Locate(3, 34);
   Print("Element Quiz");
+  g_given = kind == QuizKind::GivenName     ? Asked::Name
+            : kind == QuizKind::GivenNumber ? Asked::Number
+                                            : Asked::Symbol;
   switch (kind) {
     case QuizKind::GivenName:
       GivenNameTurn(i);
@@ -149,11 +156,20 @@ void PlayTurn(QuizKind kind) {
   PressAnyKey();
 }
 
+// The element of the next turn: by the review schedule where the learner asked for review
+// (TESSIVAR_QUIZ=review), else at random as always.
+float NextQuestion() {
+  const int low = int(ElementTable.AtomicNumber[size_t(TableIndex(RangeLow))]);
+  const int high = int(ElementTable.AtomicNumber[size_t(TableIndex(RangeHigh))]);
+  const float review = IndexOfNumber(record::ReviewPick(std::min(low, high), std::max(low, high)));
+  return review >= RangeLow && review <= RangeHigh ? review : RandomPick();
+}
+
 void RunQuizKind(QuizKind kind) {
   SelectRange();
   if (RangeLow == 0 || RangeHigh == 0) return;
   for (;;) {
-    g_current = RandomPick();
+    g_current = NextQuestion();
     PlayTurn(kind);
     ShowElement(g_current);
     const std::string key = ShowQuizScore(CorrectAnswers, QuestionsAsked);

@@ -171,6 +171,7 @@ void SequentialStudy() {
 restart:
   for (float index = 1; index <= ElementCount; index = index + 1) {
     if (index < StartNumber) continue;
+    record::Shown(RecordedElement(index), "sequential");
     DrawElement(index);
     BottomPrompts();
     Color(0, 15);
@@ -195,7 +196,9 @@ void RandomStudy() {
   SelectRange();
   if (RangeLow == 0 || RangeHigh == 0) return;
   for (;;) {
-    ShowElement(RandomPick());
+    const float pick = RandomPick();
+    record::Shown(RecordedElement(pick), "random");
+    ShowElement(pick);
     DrawRandomQuestion();
     for (bool another = false; !another;) {
       const std::string key = InKey();

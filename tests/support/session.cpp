@@ -11,6 +11,14 @@
 
 namespace testing_support {
 
+namespace {
+
+// The programs the tests run keep no learner's record (in the home folder of whoever runs
+// the tests) unless a test asks for one with a file of its own.
+const bool kNoRecord = ::setenv("TESSIVAR_RECORD", "off", 0) == 0;
+
+}  // namespace
+
 TempDir::TempDir() {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/tessivar-test-XXXXXX";
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

@@ -1,0 +1,188 @@
+// The learner's record as a learner keeps it, in a real terminal: a quiz's answers listed
+// by `tessivar --progress --csv`, a missed element asked again when review is asked for, a
+// damaged record that never stops a session, a kill that loses at most the answer in flight,
+// and two sessions at once that both record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "tests/support/pty.h"
+#include "tests/support/session.h"
+#include "tests/support/tmux.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct Known {
+  int number;
+  const char* symbol;
+};
+const std::map<std::string, Known> kFirstFive = {{"Hydrogen", {1, "H"}},
+                                                 {"Helium", {2, "He"}},
+                                                 {"Lithium", {3, "Li"}},
+                                                 {"Beryllium", {4, "Be"}},
+                                                 {"Boron", {5, "B"}}};
+
+std::string Run(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+std::string Tessivar(const std::string& record, const std::string& args) {
+  return Run("TESSIVAR_RECORD=" + record + " " + std::string(TESSIVAR_BUILD_DIR) + "/tessivar " +
+             args + " 2>&1");
+}
+
+// From the main menu to the quiz given the name, over elements 1 to 5.
+void ToQuiz(Tmux& tmux) {
+  tmux.SendText("3");
+  ASSERT_TRUE(tmux.WaitFor("Quiz Data by:"));
+  tmux.SendText("1");
+  ASSERT_TRUE(tmux.WaitFor("Select the lowest"));
+  tmux.SendText("1");
+  tmux.SendKeys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Select highest"));
+  tmux.SendText("5");
+  tmux.SendKeys("Enter");
+}
+
+// One turn: the element the question names, answered rightly or not, up to the question of
+// another; its name.
+std::string Turn(Tmux& tmux, bool right) {
+  EXPECT_TRUE(tmux.WaitFor("What is the atomic number:")) << tmux.Capture();
+  std::string name;
+  for (const auto& [element, known] : kFirstFive) {
+    if (tmux.Line(10).find(element) != std::string::npos) name = element;
+  }
+  EXPECT_FALSE(name.empty()) << tmux.Capture();
+  const Known k = name.empty() ? Known{0, "?"} : kFirstFive.at(name);
+  tmux.SendText(right ? std::to_string(k.number) : "9");
+  tmux.SendKeys("Enter");
+  EXPECT_TRUE(tmux.WaitFor("What is the atomic symbol:"));
+  tmux.SendText(right ? k.symbol : "Xx");
+  tmux.SendKeys("Enter");
+  EXPECT_TRUE(tmux.WaitFor("Press any key to continue"));
+  tmux.SendText("x");
+  EXPECT_TRUE(tmux.WaitFor("ELECTRON"));
+  tmux.SendText("x");
+  EXPECT_TRUE(tmux.WaitFor("Another question"));
+  return name;
+}
+
+// Another turn (y), or back to the quiz menu and on to the main menu (n).
+void Another(Tmux& tmux, bool another) {
+  tmux.SendText(another ? "y" : "n");
+  if (another) return;
+  EXPECT_TRUE(tmux.WaitFor("Quiz Data by:"));
+  tmux.SendText("4");
+  EXPECT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+}
+
+std::vector<std::string> CsvLines(const std::string& csv) {
+  std::vector<std::string> lines;
+  std::istringstream in(csv);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line.substr(line.find(',') + 1));  // without the time
+  }
+  return lines;
+}
+
+// A quiz of four turns under review: the element missed first comes again in the third
+// turn after it; the CSV lists exactly the answers given, and the map the misses.
+TEST(RecordTerminal, AQuizRecordedReviewedAndListed) {
+  TempDir state;
+  const std::string record = state.File("record.sqlite3");
+  KorvaneInTmux k("TESSIVAR_QUIZ=review TESSIVAR_RECORD=" + record + " ");
+  k.ToMenu();
+  ToQuiz(*k.tmux);
+  std::vector<std::string> names;
+  for (bool right : {false, true, true, true}) {
+    if (!names.empty()) Another(*k.tmux, true);
+    names.push_back(Turn(*k.tmux, right));
+  }
+  Another(*k.tmux, false);
+  EXPECT_EQ(names[0], "Hydrogen");  // never asked: the first of the range
+  EXPECT_EQ(names[3], names[0]);    // missed, then asked again after two others
+  EXPECT_NE(names[1], names[0]);
+  EXPECT_NE(names[2], names[0]);
+  k.Leave();
+
+  std::vector<std::string> want = {"when,number,symbol,name,given,asked,answer,right"};
+  want.back() = want.back().substr(want.back().find(',') + 1);
+  for (size_t turn = 0; turn < names.size(); ++turn) {
+    const Known e = kFirstFive.at(names[turn]);
+    const bool right = turn > 0;
+    const std::string element = std::to_string(e.number) + "," + e.symbol + "," + names[turn];
+    want.push_back(element + ",name,number," + (right ? std::to_string(e.number) : "9") + "," +
+                   (right ? "1" : "0"));
+    want.push_back(element + ",name,symbol," + (right ? e.symbol : "Xx") + "," +
+                   (right ? "1" : "0"));
+  }
+  EXPECT_EQ(CsvLines(Tessivar(record, "--progress --csv")), want);
+  const std::string report = Tessivar(record, "--progress");
+  EXPECT_NE(report.find("Most missed: Hydrogen (2)"), std::string::npos) << report;
+  EXPECT_NE(report.find("~ learning: 3"), std::string::npos) << report;
+  EXPECT_EQ(Tessivar(record, "--forget --yes"), "The learner's record is deleted.\n");
+  EXPECT_FALSE(state.Exists("record.sqlite3"));
+}
+
+// A damaged record: the session runs to the menu and out with code 0, and says once, at the
+// end, that the record could not be kept; the file stays as it was.
+TEST(RecordTerminal, ADamagedRecordNeverStopsASession) {
+  TempDir state;
+  state.Write("record.sqlite3", std::string(2048, '#'));
+  KorvaneInTmux k("TESSIVAR_RECORD=" + state.File("record.sqlite3") + " ");
+  k.ToMenu();
+  ToQuiz(*k.tmux);
+  Turn(*k.tmux, true);
+  Another(*k.tmux, false);
+  k.Leave();
+  std::string screen = k.tmux->Capture();
+  screen.erase(std::remove(screen.begin(), screen.end(), '\n'), screen.end());  // as wrapped
+  EXPECT_NE(screen.find("could not be kept: file is not a database"), std::string::npos) << screen;
+  EXPECT_EQ(state.Read("record.sqlite3"), std::string(2048, '#'));
+}
+
+// Killed outright during a quiz: every answer before the one in flight is kept; and two
+// sessions at once on one record both keep theirs.
+TEST(RecordTerminal, AKillLosesAtMostOneAndTwoSessionsBothRecord) {
+  TempDir state;
+  const std::string record = state.File("record.sqlite3");
+  {
+    KorvaneInTmux k("TESSIVAR_RECORD=" + record + " ");
+    k.ToMenu();
+    ToQuiz(*k.tmux);
+    Turn(*k.tmux, true);
+    Another(*k.tmux, true);
+    ASSERT_TRUE(k.tmux->WaitFor("What is the atomic number:"));
+    k.tmux->SendText("1");
+    k.tmux->SendKeys("Enter");  // the third answer, in flight
+    ASSERT_TRUE(SignalProcess(k.tmux->ChildPid(), SIGKILL));
+    ASSERT_TRUE(k.tmux->WaitFor("EXIT=137"));
+  }
+  const size_t kept = CsvLines(Tessivar(record, "--progress --csv")).size() - 1;
+  EXPECT_GE(kept, 2u);
+  EXPECT_LE(kept, 3u);
+  KorvaneInTmux first("TESSIVAR_RECORD=" + record + " "), second("TESSIVAR_RECORD=" + record + " ");
+  first.ToMenu();
+  second.ToMenu();
+  ToQuiz(*first.tmux);
+  ToQuiz(*second.tmux);
+  Turn(*first.tmux, true);
+  Turn(*second.tmux, false);
+  Another(*first.tmux, true);
+  Turn(*first.tmux, false);
+  EXPECT_EQ(CsvLines(Tessivar(record, "--progress --csv")).size() - 1, kept + 6);
+}
+
+}  // namespace
