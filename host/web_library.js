@@ -10,6 +10,30 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The learner's record: its folder (IDBFS) mounted and read back from IndexedDB before the
+  // programs start; saved after every answer and when the page is hidden.
+  tessivar_web_load_record__deps: ['$Asyncify', '$IDBFS', '$FS'],
+  tessivar_web_load_record: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      try {
+        FS.mkdir('/record');
+        FS.mount(IDBFS, {}, '/record');
+      } catch (e) {
+        wakeUp();
+        return;
+      }
+      Module.tessivarPage.recordReady(function(done) { FS.syncfs(false, done); });
+      FS.syncfs(true, function() { wakeUp(); });
+    });
+  },
+  tessivar_web_save_record: function() {
+    Module.tessivarPage.saveRecord();
+  },
+  // 1 where the learner asked for review in the quiz (?quiz=review, the page's control).
+  tessivar_web_quiz: function() {
+    return Module.tessivarPage.quizReview() ? 1 : 0;
+  },
+
   // A key came: the program wakes once the key's event is over.
   tessivar_web_wake: function() {
     Module.tessivarPage.wake();

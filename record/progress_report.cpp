@@ -71,6 +71,54 @@ std::string CsvField(std::string field) {
   return quoted + "\"";
 }
 
+const char* const kGivens[] = {"name", "number", "symbol"};
+
+// The most missed: up to ten, the most misses first, then by number; with their names.
+std::vector<std::pair<std::string, int>> MostMissed(const std::vector<AnswerRow>& rows) {
+  std::map<int, int> misses;
+  std::map<int, std::string> names;
+  for (const AnswerRow& row : rows) {
+    if (!row.right) ++misses[row.number];
+    names[row.number] = row.name.empty() ? "element " + std::to_string(row.number) : row.name;
+  }
+  std::vector<std::pair<int, int>> missed(misses.begin(), misses.end());
+  std::stable_sort(missed.begin(), missed.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::vector<std::pair<std::string, int>> out;
+  for (size_t i = 0; i < missed.size() && i < 10; ++i) {
+    out.emplace_back(names[missed[i].first], missed[i].second);
+  }
+  return out;
+}
+
+// The right answers and all answers to the questions that gave `given`.
+std::pair<int, int> Share(const std::vector<AnswerRow>& rows, const char* given) {
+  int asked = 0, right = 0;
+  for (const AnswerRow& row : rows) {
+    if (row.given != given) continue;
+    ++asked;
+    right += row.right;
+  }
+  return {right, asked};
+}
+
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 }  // namespace
 
 std::vector<Stand> Stands(const std::vector<AnswerRow>& rows) {
@@ -98,30 +146,15 @@ std::string ProgressReport(const std::vector<AnswerRow>& rows, bool colour) {
     out += std::string("  ") + kLooks[i].mark + " " + kLooks[i].name + ": " +
            std::to_string(counts[i]) + "\n";
   }
-  // The most missed: up to ten, the most misses first, then by number.
-  std::map<int, int> misses;
-  std::map<int, std::string> names;
-  for (const AnswerRow& row : rows) {
-    if (!row.right) ++misses[row.number];
-    names[row.number] = row.name.empty() ? "element " + std::to_string(row.number) : row.name;
-  }
-  std::vector<std::pair<int, int>> missed(misses.begin(), misses.end());
-  std::stable_sort(missed.begin(), missed.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  const auto missed = MostMissed(rows);
   out += "\nMost missed:";
   if (missed.empty()) out += " none";
-  for (size_t i = 0; i < missed.size() && i < 10; ++i) {
-    out +=
-        (i ? ", " : " ") + names[missed[i].first] + " (" + std::to_string(missed[i].second) + ")";
+  for (size_t i = 0; i < missed.size(); ++i) {
+    out += (i ? ", " : " ") + missed[i].first + " (" + std::to_string(missed[i].second) + ")";
   }
   out += "\n\nRight answers by the kind of question:\n";
-  for (const char* given : {"name", "number", "symbol"}) {
-    int asked = 0, right = 0;
-    for (const AnswerRow& row : rows) {
-      if (row.given != given) continue;
-      ++asked;
-      right += row.right;
-    }
+  for (const char* given : kGivens) {
+    const auto [right, asked] = Share(rows, given);
     char line[96];
     if (asked == 0) {
       std::snprintf(line, sizeof line, "  given the %-7s none asked yet\n", given);
@@ -142,6 +175,42 @@ std::string AnswersCsv(const std::vector<AnswerRow>& rows) {
            CsvField(r.answer) + "," + (r.right ? "1" : "0") + "\r\n";
   }
   return out;
+}
+
+std::string ProgressJson(const std::vector<AnswerRow>& rows) {
+  const std::vector<Stand> stands = Stands(rows);
+  std::string out = "{\"stands\":[";
+  int counts[4] = {};
+  for (int n = 1; n <= kElements; ++n) {
+    ++counts[int(stands[size_t(n)])];
+    out += std::string(n > 1 ? "," : "") + Json(kLooks[int(stands[size_t(n)])].name);
+  }
+  out += "],\"counts\":{";
+  for (int i = 0; i < 4; ++i) {
+    out += std::string(i ? "," : "") + Json(kLooks[i].name) + ":" + std::to_string(counts[i]);
+  }
+  out += "},\"missed\":[";
+  const auto missed = MostMissed(rows);
+  for (size_t i = 0; i < missed.size(); ++i) {
+    out += std::string(i ? "," : "") + "[" + Json(missed[i].first) + "," +
+           std::to_string(missed[i].second) + "]";
+  }
+  out += "],\"shares\":{";
+  for (const char* given : kGivens) {
+    const auto [right, asked] = Share(rows, given);
+    out += std::string(given == kGivens[0] ? "" : ",") + Json(given) + ":[" +
+           std::to_string(right) + "," + std::to_string(asked) + "]";
+  }
+  out += "},\"csv\":" + Json(AnswersCsv(rows)) + ",\"answers\":[";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const AnswerRow& r = rows[i];
+    out += std::string(i ? "," : "") + "{\"when\":" + Json(r.when) +
+           ",\"number\":" + std::to_string(r.number) + ",\"symbol\":" + Json(r.symbol) +
+           ",\"name\":" + Json(r.name) + ",\"given\":" + Json(r.given) +
+           ",\"asked\":" + Json(r.asked) + ",\"answer\":" + Json(r.answer) +
+           ",\"right\":" + (r.right ? "true" : "false") + "}";
+  }
+  return out + "]}";
 }
 
 }  // namespace record

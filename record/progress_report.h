@@ -24,4 +24,9 @@ std::string ProgressReport(const std::vector<AnswerRow>& rows, bool colour);
 // (RFC 4180; a field a spreadsheet would take for a formula starts with a ').
 std::string AnswersCsv(const std::vector<AnswerRow>& rows);
 
+// The same for the web page to lay out: {"stands": [...118 words], "counts": {...},
+// "missed": [[name, misses], ...], "shares": {"name": [right, asked], ...}, "csv": "...",
+// "answers": [{...}, ...]}.
+std::string ProgressJson(const std::vector<AnswerRow>& rows);
+
 }  // namespace record

@@ -79,7 +79,13 @@ bool Store::Open(const std::string& path) {
     return false;
   }
   sqlite3_busy_timeout(db_, kBusyMillis);
-  return Execute("PRAGMA journal_mode=WAL") && Execute("PRAGMA synchronous=NORMAL") && Migrate();
+#ifdef __EMSCRIPTEN__
+  // The page's file system has no shared memory for a WAL: one page writes at a time.
+  const char* journal = "PRAGMA journal_mode=DELETE";
+#else
+  const char* journal = "PRAGMA journal_mode=WAL";
+#endif
+  return Execute(journal) && Execute("PRAGMA synchronous=NORMAL") && Migrate();
 }
 
 bool Store::Migrate() {

@@ -13,6 +13,8 @@
 #include "host/web_host.h"
 #include "main/korvane.h"
 #include "pc/program.h"
+#include "record/progress_report.h"
+#include "record/store.h"
 #include "start/run_program.h"
 #include "title/lumbrisk.h"
 
@@ -22,6 +24,9 @@ void tessivar_web_adapter(char* name, int size);
 void tessivar_web_ended(const char* message);
 void tessivar_web_started();
 void tessivar_web_say(const char* message);
+void tessivar_web_load_record();
+void tessivar_web_save_record();
+int tessivar_web_quiz();
 }
 
 namespace {
@@ -31,6 +36,35 @@ constexpr char kFolder[] = "/tessivar";
 constexpr char kFont[] = "/tessivar-font/default8x16.psf";
 
 host::WebHost* g_host = nullptr;
+
+// Where the page keeps the learner's record: a folder of its own that lives in IndexedDB.
+constexpr char kRecord[] = "/record/record.sqlite3";
+
+// The learner's record in the page: each answer and screen kept, then the folder saved to
+// IndexedDB; review as the page's control says.
+class PageRecord : public record::Recorder {
+ public:
+  bool Open() { return store_.Open(kRecord); }
+  record::Store& store() { return store_; }
+  void Answer(const record::Element& element, record::Kind given, record::Kind asked,
+              const std::string& typed, bool right) override {
+    store_.Answer(element, given, asked, typed, right);
+    tessivar_web_save_record();
+  }
+  void Shown(const record::Element& element, const char* how) override {
+    store_.Shown(element, how);
+    tessivar_web_save_record();
+  }
+  int ReviewPick(int low, int high) override {
+    store_.UseReview(tessivar_web_quiz() != 0);
+    return store_.ReviewPick(low, high);
+  }
+
+ private:
+  record::Store store_;
+};
+
+PageRecord* g_record = nullptr;
 
 const std::map<std::string, std::function<int()>>& Programs() {
   static const std::map<std::string, std::function<int()>> programs = {{"lumbrisk", LumbriskMain},
@@ -72,6 +106,14 @@ EMSCRIPTEN_KEEPALIVE const char* tessivar_screen_text() {
   return g_host ? g_host->ScreenText().c_str() : "";
 }
 
+// What the learner's record holds, for the page's Progress.
+EMSCRIPTEN_KEEPALIVE const char* tessivar_progress_json() {
+  static std::string json;
+  json = record::ProgressJson(g_record ? g_record->store().Answers()
+                                       : std::vector<record::AnswerRow>());
+  return json.c_str();
+}
+
 }  // extern "C"
 
 int main() {
@@ -84,6 +126,15 @@ int main() {
   }
   g_host = &web;
   PlaceProgramFiles();
+  tessivar_web_load_record();  // the folder read back from IndexedDB first
+  PageRecord page_record;
+  if (page_record.Open()) {
+    g_record = &page_record;
+    record::UseRecorder(&page_record);
+  } else {
+    tessivar_web_say(
+        ("The learner's record cannot be kept here: " + page_record.store().failure()).c_str());
+  }
   const pc::AdapterKind adapter = AdapterFromPage();
   for (;;) {
     std::string program = "lumbrisk";

@@ -295,6 +295,119 @@
     return (looks.steady ? 1 : 0) | (looks.contrast ? 2 : 0);
   }
 
+  // --- the learner's record -------------------------------------------------------------
+
+  // Kept by the program in a folder that lives in IndexedDB: saved after every answer and
+  // when the page is hidden, one save at a time, and the browser asked to keep it.
+  let syncRecord = null, saving = false, saveAgain = false;
+  function recordReady(sync) {
+    syncRecord = sync;
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  }
+  function saveRecord() {
+    if (!syncRecord) return;
+    if (saving) {
+      saveAgain = true;
+      return;
+    }
+    saving = true;
+    syncRecord(() => {
+      saving = false;
+      if (saveAgain) {
+        saveAgain = false;
+        saveRecord();
+      }
+    });
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') saveRecord();
+  });
+
+  // Review in the quiz: ?quiz=review, or the control (remembered).
+  let review = params.has('quiz') ? params.get('quiz') === 'review' : remembered('review') === 'on';
+  const reviewButton = document.getElementById('review');
+  function showReview() {
+    reviewButton.setAttribute('aria-pressed', String(review));
+    reviewButton.textContent = `Quiz: ${review ? 'review what is missed' : 'at random'}`;
+  }
+  showReview();
+  reviewButton.addEventListener('click', () => {
+    review = !review;
+    remember('review', review);
+    showReview();
+  });
+  const quizReview = () => review;
+
+  function progress() {
+    return JSON.parse(window.Module.UTF8ToString(window.Module._tessivar_progress_json()));
+  }
+
+  // Progress: the map of where the learner stands as a table, the counts, the most missed,
+  // the share of right answers for each kind of question, and the answers as CSV.
+  const progressBox = document.getElementById('progress');
+  const progressButton = document.getElementById('show-progress');
+  let csvUrl = null;
+  function showProgress() {
+    const p = progress();
+    const cells = elements || [];
+    const table = document.createElement('table');
+    table.createCaption().textContent = 'Where you stand with each element';
+    const head = table.createTHead().insertRow();
+    head.appendChild(document.createElement('th')).textContent = 'Period';
+    for (let group = 1; group <= 18; ++group) {
+      const th = head.appendChild(document.createElement('th'));
+      th.scope = 'col';
+      th.textContent = 'Group ' + group;
+    }
+    const body = table.createTBody();
+    const rows = ['Period 1', 'Period 2', 'Period 3', 'Period 4', 'Period 5', 'Period 6', 'Period 7',
+                  'Lanthanides', 'Actinides'];
+    for (let row = 0; row < 9; ++row) {
+      const tr = body.insertRow();
+      const th = tr.appendChild(document.createElement('th'));
+      th.scope = 'row';
+      th.textContent = rows[row];
+      for (let col = 0; col < 18; ++col) {
+        const cell = cells.find((e) => e.row === row && e.col === col);
+        tr.insertCell().textContent = cell ? `${cell.number} ${cell.symbol}: ${p.stands[cell.number - 1]}` : '';
+      }
+    }
+    const counts = document.createElement('ul');
+    for (const [stand, count] of Object.entries(p.counts)) {
+      counts.appendChild(document.createElement('li')).textContent = `${stand}: ${count}`;
+    }
+    const missed = document.createElement('p');
+    missed.textContent = 'Most missed: ' + (p.missed.length
+      ? p.missed.map(([name, misses]) => `${name} (${misses})`).join(', ') : 'none');
+    const shares = document.createElement('ul');
+    for (const [given, [right, asked]] of Object.entries(p.shares)) {
+      shares.appendChild(document.createElement('li')).textContent = asked
+        ? `Given the ${given}: ${Math.floor(right * 100 / asked)} % right of ${asked}`
+        : `Given the ${given}: none asked yet`;
+    }
+    if (csvUrl) URL.revokeObjectURL(csvUrl);
+    csvUrl = URL.createObjectURL(new Blob([p.csv], { type: 'text/csv' }));
+    const link = Object.assign(document.createElement('a'), { href: csvUrl, download: 'tessivar-answers.csv',
+      textContent: 'Download CSV' });
+    const note = document.createElement('p');
+    note.textContent = 'The record stays in this browser: nothing is sent anywhere.';
+    progressBox.replaceChildren(table, counts, missed, shares, link, note);
+  }
+  progressButton.addEventListener('click', () => {
+    const open = progressBox.hidden;
+    if (open && !elements) {
+      fetch('elements.json').then((r) => r.json()).then((cells) => {
+        elements = cells;
+        showProgress();
+      }).catch(() => showProgress());
+    } else if (open) {
+      showProgress();
+    }
+    progressBox.hidden = !open;
+    progressButton.setAttribute('aria-expanded', String(open));
+    progressButton.textContent = open ? 'Progress: shown' : 'Progress: hidden';
+  });
+
   // --- keys -----------------------------------------------------------------------------
 
   // A key as the keyboard would give it, for the on-screen keys and typed entries.
@@ -388,7 +501,8 @@
 
   window.Module = {
     tessivarPage: {
-      sleep, wake, show, audioTime, tone, ended, started, say, look,
+      sleep, wake, show, audioTime, tone, ended, started, say, look, recordReady, saveRecord,
+      quizReview,
       adapter: () => new URLSearchParams(location.search).get('adapter') || '',
     },
     print: (text) => console.log(text),
@@ -404,6 +518,8 @@
       .split('\n').slice(0, 25),
     // What the live region has said, in order.
     announcements: () => announcements.slice(),
+    // The learner's record: every answer kept.
+    record: () => progress().answers,
     // The looks in force: { steady, contrast }.
     looks: () => ({ ...looks }),
     // The tones so far: [hz, start seconds, length seconds].

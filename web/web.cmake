@@ -21,12 +21,15 @@ add_custom_target(tessivar_web_font DEPENDS ${font})
 
 add_executable(tessivar start/web_main.cpp)
 add_dependencies(tessivar tessivar_web_font)
-target_link_libraries(tessivar PRIVATE tessivar_korvane tessivar_title tessivar_run_program tessivar_host_web)
+target_link_libraries(tessivar PRIVATE tessivar_korvane tessivar_title tessivar_run_program tessivar_host_web
+                                       tessivar_record_store)
 set(library ${PROJECT_SOURCE_DIR}/host/web_library.js)
 target_link_options(tessivar PRIVATE
-  -sASYNCIFY -sASYNCIFY_IMPORTS=[tessivar_web_wait] -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[tessivar_web_wait,tessivar_web_load_record] -sASYNCIFY_STACK_SIZE=65536
+  -lidbfs.js
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=[_main,_tessivar_screen_text] -sEXPORTED_RUNTIME_METHODS=[UTF8ToString]
+  -sEXPORTED_FUNCTIONS=[_main,_tessivar_screen_text,_tessivar_progress_json]
+  -sEXPORTED_RUNTIME_METHODS=[UTF8ToString]
   "SHELL:--js-library ${library}"
   "SHELL:--preload-file ${TESSIVAR_DATA_DIR}/Table1bk.chm@/tessivar/Table1bk.chm"
   "SHELL:--preload-file ${TESSIVAR_DATA_DIR}/ELMNT.PCL@/tessivar/ELMNT.PCL"

@@ -92,16 +92,21 @@ const leastContrast = (page) => page.evaluate(() => {
   return { least, where };
 });
 
-// The menu's pixels outside the clock row, twice `ms` apart: how many differ.
+// The menu's pixels outside the clock row, looked at every 100 ms for `ms`: how many of them
+// ever differ from the first look.
 const changedPixels = (page, ms) => page.evaluate(async (ms) => {
   const canvas = document.getElementById('screen');
   const take = () => canvas.getContext('2d').getImageData(0, 0, 640, 24 * 16).data;
   const first = take();
-  await new Promise((resolve) => setTimeout(resolve, ms));
-  const second = take();
-  let differ = 0;
-  for (let i = 0; i < first.length; i += 4) differ += first[i] !== second[i] || first[i + 1] !== second[i + 1];
-  return differ;
+  const changed = new Set();
+  for (let waited = 0; waited < ms; waited += 100) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const now = take();
+    for (let i = 0; i < first.length; i += 4) {
+      if (first[i] !== now[i] || first[i + 1] !== now[i + 1] || first[i + 2] !== now[i + 2]) changed.add(i);
+    }
+  }
+  return changed.size;
 }, ms);
 
 export async function checkAccessibility(browser, address, check) {
@@ -113,6 +118,9 @@ export async function checkAccessibility(browser, address, check) {
         'the title picture has a text alternative');
   if (!(await toMenu(page, check))) return;
   await pause(kSettle);
+  // By default the brackets blink (the pixel check below can see a change).
+  const blinked = await changedPixels(page, 1500);
+  check(blinked > 0, `by default the main menu's pixels blink (${blinked} change)`);
   await axeFinds(page, 'the main menu', check);
   // (The tree's names have their spaces run together.)
   const menu = (await rows(page)).slice(0, 24).map((r) => r.trim().replace(/\s+/g, ' ')).filter(Boolean);
@@ -208,15 +216,12 @@ export async function checkAccessibility(browser, address, check) {
   // Steady text, asked for by the address and by the system's reduced motion: the menu's
   // pixels do not change in 3 s outside the clock row (by default the brackets blink).
   for (const [what, url, media] of [['?blink=off', address + '?blink=off', []],
-    ['reduced motion', address, [{ name: 'prefers-reduced-motion', value: 'reduce' }]],
-    ['the default', address, []]]) {
+    ['reduced motion', address, [{ name: 'prefers-reduced-motion', value: 'reduce' }]]]) {
     const p = await open(browser, url, media);
     if (await toMenu(p, check)) {
       await pause(1000);
       const differ = await changedPixels(p, 3000);
-      const looks = JSON.stringify(await p.evaluate(() => window.tessivar.looks()));
-      check(what === 'the default' ? differ > 0 : differ === 0,
-            `with ${what} the main menu's pixels ${what === 'the default' ? 'blink' : 'hold still'} (${differ} changed; ${looks})`);
+      check(differ === 0, `with ${what} the main menu's pixels hold still (${differ} changed)`);
     }
     await p.close();
   }

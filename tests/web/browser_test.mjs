@@ -13,6 +13,7 @@ import process from 'node:process';
 import puppeteer from 'puppeteer-core';
 import { checkAccessibility } from './accessibility_checks.mjs';
 import { checkInstallAndOffline } from './offline_checks.mjs';
+import { checkRecord } from './record_checks.mjs';
 import { serve } from './static_server.mjs';
 
 const [site, referenceFolder, output, unpacked] = process.argv.slice(2);
@@ -35,7 +36,8 @@ const address = server.address;
 let siteBytes = 0;
 for (const name of fs.readdirSync(site)) siteBytes += fs.statSync(path.join(site, name)).size;
 console.log(`site: ${fs.readdirSync(site).sort().join(', ')}: ${(siteBytes / 1024).toFixed(0)} kB`);
-check(siteBytes <= 2 * 1024 * 1024, 'the site is at most 2 MB');
+// (SQLite for the learner's record is about a megabyte of it.)
+check(siteBytes <= 2.5 * 1024 * 1024, 'the site is at most 2.5 MB');
 
 // --- the browser -----------------------------------------------------------------------
 
@@ -290,6 +292,7 @@ console.log(`the session took ${((Date.now() - opened) / 1000).toFixed(1)} s`);
 await page.close();
 await checkAccessibility(browser, address, check);
 await checkInstallAndOffline(browser, site, address, unpacked, check);
+await checkRecord(browser, address, check);
 
 await browser.close();
 server.close();

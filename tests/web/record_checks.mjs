@@ -1,0 +1,65 @@
+// The learner's record in the page: a quiz's answers kept in the browser survive a reload,
+// the Progress table shows where the learner stands, and its CSV holds the answers.
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitFor(page, text, check, what) {
+  try {
+    await page.waitForFunction((t) => window.tessivar.screenText().some((row) => row.includes(t)),
+                               { timeout: 20000, polling: 20 }, text);
+    return true;
+  } catch {
+    check(false, `${what}: "${text}" never showed`);
+    return false;
+  }
+}
+
+async function type(page, text) {
+  for (const key of text) await page.keyboard.press(key);
+}
+
+export async function checkRecord(browser, address, check) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.bringToFront();
+  await page.goto(address);
+  if (!(await waitFor(page, 'Press any key to continue', check, 'the record: the credits'))) return;
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'Beep Sounds are', check, 'the record: the menu');
+  await page.keyboard.press('3');
+  await waitFor(page, 'Quiz Data by:', check, 'the record: the quiz');
+  await page.keyboard.press('1');
+  await waitFor(page, 'Select the lowest', check, 'the record: the range');
+  await type(page, '1');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'Select highest', check, 'the record: the range');
+  await type(page, '2');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'What is the atomic number:', check, 'the record: the question');
+  const helium = (await page.evaluate(() => window.tessivar.screenText())).some((r) => r.includes('Helium'));
+  await type(page, helium ? '2' : '1');  // right
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'What is the atomic symbol:', check, 'the record: the second question');
+  await type(page, 'Zz');  // wrong
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'Press any key to continue', check, 'the record: the turn');
+  await pause(500);  // the save to IndexedDB
+  await page.reload();
+  await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+  const answers = await page.evaluate(() => window.tessivar.record());
+  const name = helium ? 'Helium' : 'Hydrogen', symbol = helium ? 'He' : 'H';
+  check(answers.length === 2 && answers[0].name === name && answers[0].asked === 'number' &&
+        answers[0].right && answers[1].answer === 'Zz' && !answers[1].right,
+        `the answers survive a reload (${JSON.stringify(answers.map((a) => [a.name, a.asked, a.answer, a.right]))})`);
+  await page.click('#show-progress');
+  await page.waitForFunction(() => document.querySelector('#progress table') !== null, { timeout: 5000 })
+    .catch(() => {});
+  const table = await page.$eval('#progress', (p) => p.textContent).catch(() => '');
+  check(table.includes(`${helium ? 2 : 1} ${symbol}: missed last time`) && table.includes(`Most missed: ${name} (1)`),
+        'the Progress table shows where the learner stands and the most missed');
+  const csv = await page.$eval('#progress a[download]', (a) => fetch(a.href).then((r) => r.text())).catch(() => '');
+  const lines = csv.trim().split('\r\n');
+  check(lines[0] === 'when,number,symbol,name,given,asked,answer,right' && lines.length === 3 &&
+        lines[2].endsWith(`,${helium ? 2 : 1},${symbol},${name},name,symbol,Zz,0`),
+        `the CSV download holds the answers (${lines.length - 1} rows)`);
+  await context.close();
+}
