@@ -264,14 +264,19 @@ double SecondsUntilShownAfterResize(Tmux& tmux, int width, int height, const std
 // small, and the whole menu when it is large enough again. (tmux holds back a resize that
 // follows another within about a second: they are spaced further apart.)
 TEST(SystemTerminal, AResizeIsShownAtOnce) {
+#ifdef __SANITIZE_ADDRESS__
+  constexpr double kAtOnce = 0.15;  // a sanitizer build draws slowly (late, it is 0.5 s or more)
+#else
+  constexpr double kAtOnce = 0.05;
+#endif
   KorvaneInTmux k;
   k.ToMenu();
   for (int i = 0; i < 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200 + 300 * i));
     EXPECT_LT(SecondsUntilShownAfterResize(*k.tmux, 60, 20, "Please make this window larger."),
-              0.05);
+              kAtOnce);
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    EXPECT_LT(SecondsUntilShownAfterResize(*k.tmux, 80, 25, "Beep Sounds are ON"), 0.05)
+    EXPECT_LT(SecondsUntilShownAfterResize(*k.tmux, 80, 25, "Beep Sounds are ON"), kAtOnce)
         << k.tmux->Capture();
   }
   k.Leave();

@@ -133,10 +133,11 @@
     screenCopy.replaceChildren(periodicTable(elements));
   }
 
-  function periodicTable(cells) {
+  // The periodic table as a table: periods as rows, the 18 groups as columns, the
+  // lanthanides and actinides below; each element's cell as `text` says.
+  function elementTable(caption, cells, text) {
     const table = document.createElement('table');
-    table.createCaption().textContent = 'The periodic table of the elements: each cell gives ' +
-      'the atomic number, symbol, name and family; the lanthanides and actinides are below.';
+    table.createCaption().textContent = caption;
     const head = table.createTHead().insertRow();
     head.appendChild(document.createElement('th')).textContent = 'Period';
     for (let group = 1; group <= 18; ++group) {
@@ -153,12 +154,18 @@
       th.textContent = row < 7 ? 'Period ' + names[row] : names[row];
       for (let col = 0; col < 18; ++col) {
         const cell = cells.find((e) => e.row === row && e.col === col);
-        tr.insertCell().textContent = cell
-          ? `${cell.number} ${cell.symbol} ${cell.name}, ${cell.family}` : '';
+        tr.insertCell().textContent = cell ? text(cell) : '';
       }
     }
     return table;
   }
+
+  function periodicTable(cells) {
+    return elementTable('The periodic table of the elements: each cell gives the atomic number, ' +
+      'symbol, name and family; the lanthanides and actinides are below.', cells,
+    (cell) => `${cell.number} ${cell.symbol} ${cell.name}, ${cell.family}`);
+  }
+
 
   function toggleFullScreen() {
     if (document.fullscreenElement) {
@@ -350,28 +357,8 @@
   function showProgress() {
     const p = progress();
     const cells = elements || [];
-    const table = document.createElement('table');
-    table.createCaption().textContent = 'Where you stand with each element';
-    const head = table.createTHead().insertRow();
-    head.appendChild(document.createElement('th')).textContent = 'Period';
-    for (let group = 1; group <= 18; ++group) {
-      const th = head.appendChild(document.createElement('th'));
-      th.scope = 'col';
-      th.textContent = 'Group ' + group;
-    }
-    const body = table.createTBody();
-    const rows = ['Period 1', 'Period 2', 'Period 3', 'Period 4', 'Period 5', 'Period 6', 'Period 7',
-                  'Lanthanides', 'Actinides'];
-    for (let row = 0; row < 9; ++row) {
-      const tr = body.insertRow();
-      const th = tr.appendChild(document.createElement('th'));
-      th.scope = 'row';
-      th.textContent = rows[row];
-      for (let col = 0; col < 18; ++col) {
-        const cell = cells.find((e) => e.row === row && e.col === col);
-        tr.insertCell().textContent = cell ? `${cell.number} ${cell.symbol}: ${p.stands[cell.number - 1]}` : '';
-      }
-    }
+    const table = elementTable('Where you stand with each element', cells,
+      (cell) => `${cell.number} ${cell.symbol}: ${p.stands[cell.number - 1]}`);
     const counts = document.createElement('ul');
     for (const [stand, count] of Object.entries(p.counts)) {
       counts.appendChild(document.createElement('li')).textContent = `${stand}: ${count}`;

@@ -6,12 +6,11 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { pause, rows, toMenu, toQuiz, type, waitFor } from './session_steps.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const axeSource = fs.readFileSync(path.join(here, 'node_modules/axe-core/axe.min.js'), 'utf8');
 const kSettle = 500;  // the page's text settles 300 ms after the screen
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 async function open(browser, url, media = []) {
   const page = await browser.newPage();
   await page.bringToFront();  // a page behind another has its timers slowed
@@ -19,29 +18,6 @@ async function open(browser, url, media = []) {
   if (media.length) await page.emulateMediaFeatures(media);
   await page.goto(url);
   return page;
-}
-
-const rows = (page) => page.evaluate(() => window.tessivar.screenText());
-async function waitFor(page, text, check, what) {
-  try {
-    await page.waitForFunction((t) => window.tessivar.screenText().some((row) => row.includes(t)),
-                               { timeout: 20000, polling: 20 }, text);
-    return true;
-  } catch {
-    check(false, `${what}: "${text}" never showed:\n${(await rows(page)).join('\n')}`);
-    return false;
-  }
-}
-
-async function toMenu(page, check) {
-  await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
-  await waitFor(page, 'Press any key to continue', check, 'the credits');
-  await page.keyboard.press('Enter');
-  return waitFor(page, 'Beep Sounds are', check, 'the main menu');
-}
-
-async function type(page, text) {
-  for (const key of text) await page.keyboard.press(key);
 }
 
 async function axeFinds(page, what, check) {
@@ -171,16 +147,7 @@ export async function checkAccessibility(browser, address, check) {
   // A right answer in the quiz: CORRECT!!! is announced, the clock never.
   await page.keyboard.press('Escape');
   await waitFor(page, 'Beep Sounds are', check, 'back to the menu');
-  await page.keyboard.press('3');
-  await waitFor(page, 'Quiz Data by:', check, 'the quiz');
-  await page.keyboard.press('1');
-  await waitFor(page, 'Select the lowest', check, 'the quiz range');
-  await type(page, '26');
-  await page.keyboard.press('Enter');
-  await waitFor(page, 'Select highest', check, 'the quiz range');
-  await type(page, '27');
-  await page.keyboard.press('Enter');
-  await waitFor(page, '? ', check, 'the question');
+  await toQuiz(page, '1', 26, 27, check);
   // Iron or cobalt, by the name the question gives: its number and symbol are the answers.
   const cobalt = (await rows(page)).some((row) => row.includes('Cobalt'));
   await type(page, cobalt ? '27' : '26');
@@ -245,16 +212,7 @@ export async function checkAccessibility(browser, address, check) {
     await waitFor(p, 'Find Data by:', check, 'find');
     await p.keyboard.press('Escape');
     await waitFor(p, 'Beep Sounds are', check, 'the menu');
-    await p.keyboard.press('3');
-    await waitFor(p, 'Quiz Data by:', check, 'the quiz');
-    await p.keyboard.press('1');
-    await waitFor(p, 'Select the lowest', check, 'the range');
-    await type(p, '1');
-    await p.keyboard.press('Enter');
-    await waitFor(p, 'Select highest', check, 'the range');
-    await type(p, '2');
-    await p.keyboard.press('Enter');
-    await waitFor(p, '? ', check, 'the question');
+    await toQuiz(p, '1', 1, 2, check);
     await type(p, '1');
     await p.keyboard.press('Enter');
     await type(p, 'X');

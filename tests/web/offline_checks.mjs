@@ -8,22 +8,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { KnownDevices } from 'puppeteer-core';
+import { pause, waitFor } from './session_steps.mjs';
 import { serve } from './static_server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitFor(page, text, check, what) {
-  try {
-    await page.waitForFunction((t) => window.tessivar.screenText().some((row) => row.includes(t)),
-                               { timeout: 20000, polling: 20 }, text);
-    return true;
-  } catch {
-    check(false, `${what}: "${text}" never showed`);
-    return false;
-  }
-}
-
 // The PNG's width and height, from its header.
 function pngSize(bytes) {
   return bytes.length > 24 ? [bytes.readUInt32BE(16), bytes.readUInt32BE(20)] : [0, 0];

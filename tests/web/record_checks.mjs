@@ -1,39 +1,13 @@
 // The learner's record in the page: a quiz's answers kept in the browser survive a reload,
 // the Progress table shows where the learner stands, and its CSV holds the answers.
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitFor(page, text, check, what) {
-  try {
-    await page.waitForFunction((t) => window.tessivar.screenText().some((row) => row.includes(t)),
-                               { timeout: 20000, polling: 20 }, text);
-    return true;
-  } catch {
-    check(false, `${what}: "${text}" never showed`);
-    return false;
-  }
-}
-
-async function type(page, text) {
-  for (const key of text) await page.keyboard.press(key);
-}
-
+import { pause, toMenu, toQuiz, type, waitFor } from './session_steps.mjs';
 export async function checkRecord(browser, address, check) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.bringToFront();
   await page.goto(address);
-  if (!(await waitFor(page, 'Press any key to continue', check, 'the record: the credits'))) return;
-  await page.keyboard.press('Enter');
-  await waitFor(page, 'Beep Sounds are', check, 'the record: the menu');
-  await page.keyboard.press('3');
-  await waitFor(page, 'Quiz Data by:', check, 'the record: the quiz');
-  await page.keyboard.press('1');
-  await waitFor(page, 'Select the lowest', check, 'the record: the range');
-  await type(page, '1');
-  await page.keyboard.press('Enter');
-  await waitFor(page, 'Select highest', check, 'the record: the range');
-  await type(page, '2');
-  await page.keyboard.press('Enter');
+  if (!(await toMenu(page, check))) return;
+  await toQuiz(page, '1', 1, 2, check);
   await waitFor(page, 'What is the atomic number:', check, 'the record: the question');
   const helium = (await page.evaluate(() => window.tessivar.screenText())).some((r) => r.includes('Helium'));
   await type(page, helium ? '2' : '1');  // right

@@ -1,0 +1,43 @@
+// The steps the page's checks take in a session: waits for the screen's text, typing, and
+// the way to the main menu and into the quiz.
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export const rows = (page) => page.evaluate(() => window.tessivar.screenText());
+
+// Waits until `text` is on the screen (true), or says what never showed (false).
+export async function waitFor(page, text, check, what) {
+  try {
+    await page.waitForFunction((t) => window.tessivar.screenText().some((row) => row.includes(t)),
+                               { timeout: 20000, polling: 20 }, text);
+    return true;
+  } catch {
+    check(false, `${what}: "${text}" never showed:\n${(await rows(page)).join('\n')}`);
+    return false;
+  }
+}
+
+export async function type(page, text) {
+  for (const key of text) await page.keyboard.press(key);
+}
+
+// From the title past the credits to the main menu.
+export async function toMenu(page, check) {
+  await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+  await waitFor(page, 'Press any key to continue', check, 'the credits');
+  await page.keyboard.press('Enter');
+  return waitFor(page, 'Beep Sounds are', check, 'the main menu');
+}
+
+// From the main menu to the first question of quiz `kind` over `low` to `high`.
+export async function toQuiz(page, kind, low, high, check) {
+  await page.keyboard.press('3');
+  await waitFor(page, 'Quiz Data by:', check, 'the quiz');
+  await page.keyboard.press(kind);
+  await waitFor(page, 'Select the lowest', check, 'the quiz range');
+  await type(page, String(low));
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'Select highest', check, 'the quiz range');
+  await type(page, String(high));
+  await page.keyboard.press('Enter');
+  return waitFor(page, '? ', check, 'the question');
+}
