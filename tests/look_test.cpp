@@ -42,7 +42,9 @@ TEST(ScreenLook, EveryPairOfTheSixteenColoursIsReadable) {
         continue;
       }
       EXPECT_GE(host::ContrastRatio(shown, bg), 4.5) << std::hex << fg << " on " << bg;
-      if (host::ContrastRatio(fg, bg) >= 4.5) EXPECT_EQ(shown, fg) << std::hex << fg;
+      if (host::ContrastRatio(fg, bg) >= 4.5) {
+        EXPECT_EQ(shown, fg) << std::hex << fg;
+      }
     }
   }
   EXPECT_EQ(host::ReadableForeground(0xFFFFFF, 0x0000AA), 0xFFFFFFu);  // white on blue stays

@@ -42,10 +42,7 @@ TEST(SystemTerminal, TheTessivarCommandFromTitleToExit) {
   EXPECT_EQ(RunFolders(work.path()), 1);  // the run's own folder, with the working copy in it
   tmux.SendText("x");
   ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
-  tmux.SendKeys("F10");
-  ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
-  tmux.SendText("Y");
-  ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
+  ASSERT_NO_FATAL_FAILURE(QuitAtTheMenu(tmux, "Y"));
   ExpectTerminalRestored(tmux, "Tessivar");
   EXPECT_EQ(RunFolders(work.path()), 0);  // nothing left behind
   EXPECT_EQ(Entries(elsewhere.path()), 0);
@@ -62,10 +59,7 @@ TEST(SystemTerminal, ARelativeTmpdirLeavesNothingBehind) {
   EXPECT_EQ(RunFolders(elsewhere.File("scratch")), 1);
   tmux.SendText("x");
   ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
-  tmux.SendKeys("F10");
-  ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
-  tmux.SendText("y");
-  ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
+  ASSERT_NO_FATAL_FAILURE(QuitAtTheMenu(tmux));
   EXPECT_EQ(RunFolders(elsewhere.File("scratch")), 0);
 }
 
@@ -122,10 +116,7 @@ TEST(SystemTerminal, TheInstalledCommand) {
   ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 20)) << tmux.Capture();
   tmux.SendText("x");
   ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
-  tmux.SendKeys("F10");
-  ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
-  tmux.SendText("y");
-  ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
+  ASSERT_NO_FATAL_FAILURE(QuitAtTheMenu(tmux));
   EXPECT_EQ(RunFolders(work.path()), 0);
   std::string help;
   FILE* pipe = ::popen((prefix.File("bin/tessivar") + " --help").c_str(), "r");

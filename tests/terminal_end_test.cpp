@@ -32,10 +32,7 @@ TEST(TerminalEnd, ThePanesTitleStaysAsItWas) {
   tmux.SendText("x");
   ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
   EXPECT_EQ(tmux.Display("#{pane_title}"), "my shell");
-  tmux.SendKeys("F10");
-  ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
-  tmux.SendText("y");
-  ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
+  ASSERT_NO_FATAL_FAILURE(QuitAtTheMenu(tmux));
   EXPECT_EQ(tmux.Display("#{pane_title}"), "my shell");
 }
 

@@ -230,11 +230,15 @@ void KorvaneInTmux::ToMenu() {
   ASSERT_TRUE(tmux->WaitFor("Beep Sounds are ON")) << tmux->Capture();
 }
 
+void QuitAtTheMenu(Tmux& tmux, const std::string& yes) {
+  tmux.SendKeys("F10");
+  ASSERT_TRUE(tmux.WaitFor("Are you sure you wish to exit"));
+  tmux.SendText(yes);
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
+}
+
 void KorvaneInTmux::Leave() {
-  tmux->SendKeys("F10");
-  ASSERT_TRUE(tmux->WaitFor("Are you sure you wish to exit"));
-  tmux->SendText("y");
-  ASSERT_TRUE(tmux->WaitFor("EXIT=0", 10)) << tmux->Capture();
+  ASSERT_NO_FATAL_FAILURE(QuitAtTheMenu(*tmux));
   ExpectTerminalRestored(*tmux, "Tessivar");
   EXPECT_FALSE(dir.Exists("Table1.chm"));
 }

@@ -63,6 +63,9 @@ class Tmux {
 // again, and `gone` (a text of the program's screen) is no longer shown.
 void ExpectTerminalRestored(Tmux& tmux, const std::string& gone);
 
+// F10 on the main menu and `yes` to its question: the program ends with code 0.
+void QuitAtTheMenu(Tmux& tmux, const std::string& yes = "y");
+
 // KORVANE itself in a folder of its own with the shipped files, in a pane.
 struct KorvaneInTmux {
   TempDir dir;

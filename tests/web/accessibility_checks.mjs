@@ -6,7 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { pause, rows, toMenu, toQuiz, type, waitFor } from './session_steps.mjs';
+import { findNumber, pause, rows, toFind, toMenu, toQuiz, type, waitFor } from './session_steps.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const axeSource = fs.readFileSync(path.join(here, 'node_modules/axe-core/axe.min.js'), 'utf8');
@@ -120,8 +120,7 @@ export async function checkAccessibility(browser, address, check) {
   check(await page.evaluate(() => Boolean(document.querySelector('main h1'))), 'a main landmark with a level-one heading');
 
   // Find by name: Iron's screen, in the tree and on axe's word.
-  await page.keyboard.press('2');
-  await waitFor(page, 'Find Data by:', check, 'find');
+  await toFind(page, check);
   await page.keyboard.press('1');
   await waitFor(page, 'Enter the element name to find:', check, 'find by name');
   await type(page, 'iron');
@@ -135,10 +134,7 @@ export async function checkAccessibility(browser, address, check) {
   // A number out of range: its error line is announced.
   await page.keyboard.press('Escape');
   await waitFor(page, 'Find Data by:', check, 'find again');
-  await page.keyboard.press('2');
-  await waitFor(page, 'Enter element atomic number to find:', check, 'find by number');
-  await type(page, '200');
-  await page.keyboard.press('Enter');
+  await findNumber(page, 200, check);
   await waitFor(page, 'Sorry the number is greater than', check, 'a number out of range');
   await pause(kSettle);
   check((await page.evaluate(() => window.tessivar.announcements())).some((a) => a.includes('Sorry the number is greater than')),
@@ -200,12 +196,8 @@ export async function checkAccessibility(browser, address, check) {
   if (await toMenu(p, check)) {
     await pause(100);
     least.push(['the main menu', await leastContrast(p)]);
-    await p.keyboard.press('2');
-    await waitFor(p, 'Find Data by:', check, 'find');
-    await p.keyboard.press('2');
-    await waitFor(p, 'Enter element atomic number to find:', check, 'find by number');
-    await type(p, '79');
-    await p.keyboard.press('Enter');
+    await toFind(p, check);
+    await findNumber(p, 79, check);
     await waitFor(p, 'ELECTRON', check, 'gold');
     least.push(['an element screen', await leastContrast(p)]);
     await p.keyboard.press('Escape');

@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { KnownDevices } from 'puppeteer-core';
-import { pause, waitFor } from './session_steps.mjs';
+import { findNumber, pause, toFind, waitFor } from './session_steps.mjs';
 import { serve } from './static_server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -75,11 +75,8 @@ async function checkOffline(browser, address, check, what) {
   if (ok) {
     await page.keyboard.press('Enter');
     await waitFor(page, 'Beep Sounds are', check, `${what} offline: the main menu`);
-    for (const key of ['2', '2', '7', '9']) {
-      await page.keyboard.press(key);
-      await pause(150);
-    }
-    await page.keyboard.press('Enter');
+    await toFind(page, check);
+    await findNumber(page, 79, check);
     check(await waitFor(page, 'Gold', check, `${what} offline: find 79`), `${what}: offline it starts, and finds gold`);
     const kept = (await page.evaluate(() => window.tessivar.looks())).steady;
     check(chosen && kept, `${what}: offline the learner's steady text is kept (chosen ${chosen}, kept ${kept})`);

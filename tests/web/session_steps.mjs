@@ -41,3 +41,17 @@ export async function toQuiz(page, kind, low, high, check) {
   await page.keyboard.press('Enter');
   return waitFor(page, '? ', check, 'the question');
 }
+
+// From the main menu to the find menu.
+export async function toFind(page, check) {
+  await page.keyboard.press('2');
+  return waitFor(page, 'Find Data by:', check, 'find');
+}
+
+// From the find menu: find by atomic number `number`.
+export async function findNumber(page, number, check) {
+  await page.keyboard.press('2');
+  await waitFor(page, 'Enter element atomic number to find:', check, 'find by number');
+  await type(page, String(number));
+  await page.keyboard.press('Enter');
+}
