@@ -12,38 +12,40 @@ constexpr uint64_t kCursorMicros = 133'333;
 
 }  // namespace
 
-ScreenPainter::Rows ScreenPainter::Paint(const Frame& frame, const PsfFont& font, uint64_t now,
+ScreenPainter::Area ScreenPainter::Paint(const Frame& frame, const PsfFont& font, uint64_t now,
                                          bool all) {
   // Steady: blinking text shown in its colours, the cursor always drawn.
   const int blink = look_.steady ? 1 : int(now / kBlinkMicros % 2 == 0);
   const int cursor = look_.steady ? 1 : int(now / kCursorMicros % 2 == 0);
   all = all || look_changed_;
   look_changed_ = false;
-  Rows rows;
+  Area area;
   if (frame.graphics) {
     if (all || !last_graphics_ || frame.graphics_serial != last_serial_) {
       image_ = RenderFrame(frame, font, true, false, look_);
-      rows = {0, image_.height};
+      area = {0, image_.height, 0, image_.width};
     }
     blinking_ = false;
     last_cursor_pos_ = -1;
   } else {
-    rows = PaintText(frame, font, all, blink, cursor);
+    area = PaintText(frame, font, all, blink, cursor);
   }
   last_graphics_ = frame.graphics;
   last_serial_ = frame.graphics_serial;
   last_blink_ = blink;
   last_cursor_ = cursor;
-  return rows;
+  return area;
 }
 
-ScreenPainter::Rows ScreenPainter::PaintText(const Frame& frame, const PsfFont& font, bool all,
+ScreenPainter::Area ScreenPainter::PaintText(const Frame& frame, const PsfFont& font, bool all,
                                              int blink, int cursor) {
   const int cursor_pos = frame.cursor_visible ? frame.cursor_row * 100 + frame.cursor_col : -1;
   all = all || last_graphics_ || last_text_.size() != 4000 || image_.width != 640 ||
         image_.height != 25 * font.height();
   if (all) image_ = RenderFrame(frame, font, blink == 1, cursor == 1, look_);
-  int first = all ? 0 : 25, last = all ? 24 : -1;
+  // The rows and columns of text cells drawn again.
+  int first = all ? 0 : 25, last = all ? 24 : -1, leftmost = all ? 0 : 80,
+      rightmost = all ? 79 : -1;
   blinking_ = false;
   for (int cell = 0; cell < 2000; ++cell) {
     const uint8_t attr = frame.text[cell * 2 + 1];
@@ -59,11 +61,15 @@ ScreenPainter::Rows ScreenPainter::PaintText(const Frame& frame, const PsfFont& 
     DrawTextCell(image_, frame, frame.text, cell, font, blink == 1, cursor == 1, false, look_);
     first = std::min(first, cell / 80);
     last = std::max(last, cell / 80);
+    leftmost = std::min(leftmost, cell % 80);
+    rightmost = std::max(rightmost, cell % 80);
   }
   last_text_.assign(frame.text, frame.text + 4000);
   last_cursor_pos_ = cursor_pos;
   if (last < first) return {};
-  return {first * font.height(), (last + 1) * font.height()};
+  const int cell_width = image_.width / 80;
+  return {first * font.height(), (last + 1) * font.height(), leftmost * cell_width,
+          (rightmost + 1) * cell_width};
 }
 
 void ScreenPainter::SetLook(const ScreenLook& look) {

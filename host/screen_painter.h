@@ -15,14 +15,16 @@ namespace host {
 
 class ScreenPainter {
  public:
-  // The pixel rows [top, bottom) of the image that were drawn again.
-  struct Rows {
-    int top = 0, bottom = 0;
-    bool empty() const { return top >= bottom; }
+  // The pixels of the image that were drawn again: rows [top, bottom), columns [left, right).
+  struct Area {
+    int top = 0, bottom = 0, left = 0, right = 0;
+    bool empty() const { return top >= bottom || left >= right; }
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
   };
 
   // Draws `frame` as it looks at host time `now`; `all`: the whole of it.
-  Rows Paint(const Frame& frame, const PsfFont& font, uint64_t now, bool all);
+  Area Paint(const Frame& frame, const PsfFont& font, uint64_t now, bool all);
   const Image& image() const { return image_; }
   // From the next frame on, drawn whole in this look.
   void SetLook(const ScreenLook& look);
@@ -32,7 +34,7 @@ class ScreenPainter {
   uint64_t NextChange(uint64_t now, uint64_t until) const;
 
  private:
-  Rows PaintText(const Frame& frame, const PsfFont& font, bool all, int blink, int cursor);
+  Area PaintText(const Frame& frame, const PsfFont& font, bool all, int blink, int cursor);
 
   Image image_;
   std::vector<uint8_t> last_text_;

@@ -16,8 +16,8 @@
 extern "C" {
 void tessivar_web_wait(int millis);
 void tessivar_web_wake();
-void tessivar_web_show(const uint8_t* rgba, int width, int height, int top, int bottom,
-                       int picture);
+void tessivar_web_show(const uint8_t* rgba, int width, int height, int left, int top,
+                       int area_width, int area_height, int picture, int text_changed);
 double tessivar_web_audio_time();
 int tessivar_web_look();
 void tessivar_web_tone(double hz, double at, double seconds, double start);
@@ -107,35 +107,50 @@ void WebHost::TakeKeys(std::vector<uint16_t>& keys) {
 
 void WebHost::Present(const Frame& frame) {
   LookChanged();
-  // A picture's text is its rendition, where it has one (for the page's text alternative).
-  const uint8_t* text = frame.graphics ? frame.picture_text : frame.text;
-  if (text == nullptr) {
-    if (!text_.empty()) screen_text_stale_ = true;
-    text_.clear();
-  } else if (text_.size() != 4000 || !std::equal(text_.begin(), text_.end(), text)) {
-    text_.assign(text, text + 4000);
-    screen_text_stale_ = true;
-  }
-  ScreenPainter::Rows rows = painter_.Paint(frame, font_, NowMicros(), repaint_);
+  const bool text_changed = KeepText(frame);
+  ScreenPainter::Area area = painter_.Paint(frame, font_, NowMicros(), repaint_);
   repaint_ = false;
-  if (rows.empty()) return;
+  if (area.empty()) return;
   const Image& image = painter_.image();
   if (image.width != canvas_w_ || image.height != canvas_h_) {
     canvas_w_ = image.width;
     canvas_h_ = image.height;
-    rows = {0, image.height};
+    area = {0, image.height, 0, image.width};
   }
-  rgba_.resize(image.pixels.size() * 4);
-  for (size_t i = size_t(rows.top) * size_t(image.width);
-       i < size_t(rows.bottom) * size_t(image.width); ++i) {
-    const uint32_t p = image.pixels[i];
-    rgba_[i * 4] = uint8_t(p >> 16);
-    rgba_[i * 4 + 1] = uint8_t(p >> 8);
-    rgba_[i * 4 + 2] = uint8_t(p);
-    rgba_[i * 4 + 3] = 0xFF;
+  // Only the pixels drawn again go to the canvas, as RGBA rows of the area's width.
+  rgba_.resize(size_t(area.width()) * size_t(area.height()) * 4);
+  uint8_t* out = rgba_.data();
+  for (int y = area.top; y < area.bottom; ++y) {
+    const uint32_t* row = &image.pixels[size_t(y) * size_t(image.width)];
+    for (int x = area.left; x < area.right; ++x, out += 4) {
+      const uint32_t p = row[x];
+      out[0] = uint8_t(p >> 16);
+      out[1] = uint8_t(p >> 8);
+      out[2] = uint8_t(p);
+      out[3] = 0xFF;
+    }
   }
-  tessivar_web_show(rgba_.data(), image.width, image.height, rows.top, rows.bottom,
-                    frame.graphics ? 1 : 0);
+  tessivar_web_show(rgba_.data(), image.width, image.height, area.left, area.top, area.width(),
+                    area.height(), frame.graphics ? 1 : 0, text_changed ? 1 : 0);
+}
+
+// Keeps the text the page reads (a picture's is its rendition, where it has one); true where
+// the page's copy of it changes: any row but the status line's, which holds the clock.
+bool WebHost::KeepText(const Frame& frame) {
+  const uint8_t* text = frame.graphics ? frame.picture_text : frame.text;
+  if (text == nullptr) {
+    if (text_.empty()) return false;
+    text_.clear();
+    screen_text_stale_ = true;
+    return true;
+  }
+  if (text_.size() == 4000 && std::equal(text_.begin(), text_.end(), text)) return false;
+  constexpr size_t kAboveStatusLine = 24 * 80 * 2;
+  const bool changed =
+      text_.size() != 4000 || !std::equal(text, text + kAboveStatusLine, text_.begin());
+  text_.assign(text, text + 4000);
+  screen_text_stale_ = true;
+  return changed;
 }
 
 uint64_t WebHost::Tone(double hz, double ticks) {

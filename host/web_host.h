@@ -47,13 +47,14 @@ class WebHost : public Host {
   void Keep(uint16_t word) { keys_.push_back(word); }
   static int OnKeyDown(int type, const void* event, void* self);
   bool LookChanged();
+  bool KeepText(const Frame& frame);
 
   uint64_t start_micros_ = 0;
   WallTime start_time_;
   PsfFont font_;
   ScreenPainter painter_;
   bool repaint_ = true;
-  std::vector<uint8_t> rgba_;  // the painted image as the canvas takes it
+  std::vector<uint8_t> rgba_;  // the pixels drawn again, as the canvas takes them
   int canvas_w_ = 0, canvas_h_ = 0;
   std::vector<uint16_t> keys_;
   bool hold_keys_ = false;

@@ -39,10 +39,13 @@ mergeInto(LibraryManager.library, {
     Module.tessivarPage.wake();
   },
 
-  // Rows [top, bottom) of the RGBA image of the whole screen at `rgba`.
-  tessivar_web_show: function(rgba, width, height, top, bottom, picture) {
-    var rows = HEAPU8.subarray(rgba + top * width * 4, rgba + bottom * width * 4);
-    Module.tessivarPage.show(rows, width, height, top, bottom, picture !== 0);
+  // The RGBA pixels at `rgba` of an area of the screen (a `width` x `height` image) drawn
+  // again; `textChanged`: its text as the page reads it changed.
+  tessivar_web_show: function(rgba, width, height, left, top, areaWidth, areaHeight, picture,
+                              textChanged) {
+    var pixels = HEAPU8.subarray(rgba, rgba + areaWidth * areaHeight * 4);
+    Module.tessivarPage.show(pixels, width, height, left, top, areaWidth, areaHeight,
+                             picture !== 0, textChanged !== 0);
   },
 
   // The audio clock in seconds, or -1 while there is no sound yet.

@@ -180,8 +180,8 @@ void WindowHost::Present(const Frame& frame) {
   if (screenshot) {
     WritePng(RenderFrame(frame, font_, true, false, painter_.look()), screenshot_path_);
   }
-  ScreenPainter::Rows rows = painter_.Paint(frame, font_, NowMicros(), dirty_);
-  if (rows.empty()) return;  // nothing looks different
+  ScreenPainter::Area area = painter_.Paint(frame, font_, NowMicros(), dirty_);
+  if (area.empty()) return;  // nothing looks different
   const Image& image = painter_.image();
   if (!texture_ || texture_w_ != image.width || texture_h_ != image.height) {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -190,11 +190,12 @@ void WindowHost::Present(const Frame& frame) {
     texture_w_ = image.width;
     texture_h_ = image.height;
     if (!texture_) return;
-    rows = {0, image.height};
+    area = {0, image.height, 0, image.width};
   }
-  // Only the rows that changed go up to the texture.
-  const SDL_Rect changed{0, rows.top, image.width, rows.bottom - rows.top};
-  SDL_UpdateTexture(texture_, &changed, &image.pixels[size_t(rows.top) * size_t(image.width)],
+  // Only the pixels that changed go up to the texture.
+  const SDL_Rect changed{area.left, area.top, area.width(), area.height()};
+  SDL_UpdateTexture(texture_, &changed,
+                    &image.pixels[size_t(area.top) * size_t(image.width) + size_t(area.left)],
                     image.width * 4);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

@@ -8,7 +8,9 @@
 
 (function () {
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: a change of the canvas goes to the display by itself, without a frame of
+  // the whole document (in Chromium a blink costs about half as much so).
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const machine = document.getElementById('machine');
   const box = document.getElementById('screen-box');
   const notice = document.getElementById('notice');
@@ -19,7 +21,7 @@
   const announcer = document.getElementById('announce');
 
   let waker = null;
-  let sleeps = 0;
+  let sleeps = 0, shownPixels = 0;
   let audio = null, volume = null;
   const tones = [];
   let firstPictureMillis = null;
@@ -46,15 +48,17 @@
     canvas.style.height = cssWidth * 3 / 4 + 'px';
   }
 
-  function show(rows, width, height, top, bottom, picture) {
+  // The pixels of an area of the screen drawn again; `textChanged`: the screen's text too.
+  function show(rgba, width, height, left, top, areaWidth, areaHeight, picture, textChanged) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
-    const pixels = new Uint8ClampedArray(rows.buffer, rows.byteOffset, rows.length);
-    context.putImageData(new ImageData(pixels, width, bottom - top), 0, top);
+    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+    context.putImageData(new ImageData(pixels, areaWidth, areaHeight), left, top);
+    shownPixels += areaWidth * areaHeight;
     if (picture && firstPictureMillis === null) firstPictureMillis = performance.now();
-    textLater(picture);
+    if (textChanged || picture !== shownPicture) textLater(picture);
   }
 
   // --- the screen as text ---------------------------------------------------------------
@@ -70,7 +74,7 @@
   function textLater(picture) {
     if (picture !== shownPicture) lastLines = [];  // a picture, or text again: all anew
     shownPicture = picture;
-    if (textTimer) return;  // the blinking and the clock redraw often: not a later time
+    if (textTimer) return;  // one settling time for a run of changes
     textTimer = setTimeout(() => {
       textTimer = 0;
       updateText();
@@ -516,8 +520,10 @@
     // The tones that reached the audio clock after their start: none start late.
     lateTones: () => scheduled.filter(([at, asked]) => at < asked).length,
     soundedTones: () => scheduled.length,
-    // How often the program has gone to sleep: what waiting costs the page.
+    // How often the program has gone to sleep, and how many pixels it has put on the canvas:
+    // what waiting costs the page.
     sleeps: () => sleeps,
+    shownPixels: () => shownPixels,
     // When the first picture was shown, in milliseconds after the page began to load.
     firstPictureMillis: () => firstPictureMillis,
   };

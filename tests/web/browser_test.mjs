@@ -111,34 +111,21 @@ function differingPixels(got, want, width, rows) {
   return count;
 }
 
-// The CPU time of the page's renderer processes over `seconds`, in % of a core.
+// The CPU time of the page's renderer process over `seconds`, in % of a core, as the DevTools
+// protocol counts it (the browser's own renderers, such as its address bar's, left out).
 async function rendererCpuPercent(seconds) {
-  // This browser's renderers: the processes under it (through its zygote) that render.
-  const parents = new Map();
-  for (const pid of fs.readdirSync('/proc').filter((name) => /^[0-9]+$/.test(name))) {
-    try {
-      parents.set(pid, fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
-    } catch { /* gone */ }
-  }
-  const root = String(browser.process().pid);
-  const under = (pid) => {
-    for (let p = pid, depth = 0; p && depth < 8; p = parents.get(p), ++depth) if (p === root) return true;
-    return false;
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const processTime = async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    const value = (name) => metrics.find((m) => m.name === name).value;
+    return [value('ProcessTime'), value('Timestamp')];
   };
-  const ticks = (pids) => pids.reduce((sum, pid) => {
-    try {
-      const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-      return sum + Number(fields[11]) + Number(fields[12]);
-    } catch { return sum; }
-  }, 0);
-  const pids = [...parents.keys()].filter((pid) => {
-    try {
-      return under(pid) && fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
-    } catch { return false; }
-  });
-  const before = ticks(pids);
+  const [cpuBefore, before] = await processTime();
   await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  return (ticks(pids) - before) / 100 / seconds * 100;
+  const [cpuAfter, after] = await processTime();
+  await cdp.detach();
+  return (cpuAfter - cpuBefore) / (after - before) * 100;
 }
 
 // --- the session -----------------------------------------------------------------------
@@ -191,17 +178,23 @@ if (await waitForText('Beep Sounds are', 'the main menu')) {
   check(filled === 'machine' && (await fullScreen()) === null, 'Alt+Enter toggles full screen');
   sameScreen(await screenText(), reference.menu, 'the main menu after Alt+Enter');
 
-  // Once the tones have been silent a while the sound rests, and the page costs next to
-  // nothing while it waits.
+  // Once the tones have been silent a while the sound rests, and the page costs little while
+  // it waits: the clock and the blinking brackets are all it draws, only the cells that
+  // change (here the 4 columns by 9 rows of the brackets, 3.75 times a second).
   await new Promise((resolve) => setTimeout(resolve, 5000));
   const soundState = await page.evaluate(() => window.tessivar.soundState());
   check(soundState === 'suspended', `the sound rests 5 s after the last tone (${soundState})`);
-  // What is left is the page's own redrawing of the clock and the blinking brackets (about
-  // 1.3 % here, in software rendering, where sound that never rests took 2.0 %); the bound
-  // is for what would cost far more, such as a page that never sleeps.
+  const pixelsBefore = await page.evaluate(() => window.tessivar.shownPixels());
   const cpu = await rendererCpuPercent(10);
-  console.log(`waiting on the menu, the sound resting: the renderer takes ${cpu.toFixed(2)} % of a core`);
-  check(cpu < 2.5, `waiting on the menu costs the renderer ${cpu.toFixed(2)} % of a core (under 2.5)`);
+  const pixels = ((await page.evaluate(() => window.tessivar.shownPixels())) - pixelsBefore) / 10;
+  console.log(`waiting on the menu, the sound resting: the renderer takes ${cpu.toFixed(2)} % ` +
+              `of a core, and ${pixels.toFixed(0)} pixels a second go to the canvas`);
+  // (The brackets' area is 32 x 144 pixels; their whole rows would be 640 x 144.)
+  check(pixels < 640 * 144 * 3.75 / 4,
+        `only the changed cells go to the canvas (${pixels.toFixed(0)} pixels a second)`);
+  // About 0.9 % here, in software rendering (a page that changes one cell 4.75 times a second
+  // takes 0.6 %); the bound is for what would cost far more, such as a page that never sleeps.
+  check(cpu < 1.5, `waiting on the menu costs the renderer ${cpu.toFixed(2)} % of a core (under 1.5)`);
 }
 const soundedBefore = await page.evaluate(() => window.tessivar.soundedTones());
 
