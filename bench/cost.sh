@@ -3,7 +3,8 @@
 # a clock line and sleeps until the next second), in tmux at 80 x 25 (xterm-256color):
 # wake-ups and CPU while waiting, bytes per clock second, bytes for the "s" toggle, resident
 # memory (before the first tone and on the menu 2 s after it), the time from a resize to the
-# repaint, the first byte after start, LUMBRISK's star field, and the window under Xvfb.
+# repaint, the first byte after start, LUMBRISK's star field, the window under Xvfb, and the
+# web page in Chromium beside a static page (bench/page_cost.mjs; after scripts/web build).
 # Three runs of each; prints medians with their ranges and the ratios to the reference.
 # A benchmark, not a test: run it from the project folder after scripts/build.
 #
@@ -121,6 +122,10 @@ if command -v Xvfb >/dev/null; then
   done
 fi
 
+if [ -f "$root/build/site/index.html" ] && [ -d "$root/tests/web/node_modules/puppeteer-core" ]; then
+  node "$root/bench/page_cost.mjs" "$root/build/site" "$span" 3 >"$work/page.txt" || : >"$work/page.txt"
+fi
+
 r() { column "$2" <"$work/$1.txt" | median; }
 ratio() { awk -v a="$(column "$2" <"$work/$1.txt" | sort -g | sed -n 2p)" -v b="$(column "$4" <"$work/$3.txt" | sort -g | sed -n 2p)" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }'; }
 echo "| measure | ref | KORVANE | ratio |"
@@ -136,4 +141,8 @@ echo "| first byte after start (ms) | $(r ref 5) | $(r korvane 5) | $(ratio korv
 echo "| star field of LUMBRISK: bytes per second, write() calls per second | | $(r stars 1), $(r stars 2) | |"
 if [ -s "$work/window.txt" ]; then
   echo "| window on its main menu (Xvfb): wake-ups/s, CPU %, MB | | $(r window 1), $(r window 2), $(r window 4) | |"
+fi
+if [ -s "$work/page.txt" ]; then
+  echo "| the web page on its main menu, the sound resting (Chromium, software rendering): renderer CPU % | $(r page 2) | $(r page 1) | $(ratio page 1 page 2) |"
+  echo "| the web page: the program's wake-ups per second | | $(r page 3) | |"
 fi

@@ -6,12 +6,11 @@
 // the site's size and the time to the title picture, and leaves the main menu's screenshot.
 //
 // node browser_test.mjs SITE_FOLDER REFERENCE_FOLDER OUTPUT_FOLDER
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import process from 'node:process';
-import puppeteer from 'puppeteer-core';
 import { checkAccessibility } from './accessibility_checks.mjs';
+import { launchChromium, rendererCpuPercent } from './chromium.mjs';
 import { checkInstallAndOffline } from './offline_checks.mjs';
 import { checkRecord } from './record_checks.mjs';
 import { serve } from './static_server.mjs';
@@ -41,21 +40,7 @@ check(siteBytes <= 2.5 * 1024 * 1024, 'the site is at most 2.5 MB');
 
 // --- the browser -----------------------------------------------------------------------
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch { /* not this one */ }
-  }
-  throw new Error('no chromium on PATH (or in the setting CHROMIUM)');
-}
-const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync'];
-if (process.getuid?.() === 0) args.push('--no-sandbox');  // chromium will not start as root without it
-const userDataDir = fs.mkdtempSync('/tmp/tessivar-chromium-');
-const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
-                                         userDataDir });
+const browser = await launchChromium();
 const page = await browser.newPage();
 await page.setViewport({ width: 1000, height: 800 });
 const errors = [];
@@ -109,23 +94,6 @@ function differingPixels(got, want, width, rows) {
     if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) ++count;
   }
   return count;
-}
-
-// The CPU time of the page's renderer process over `seconds`, in % of a core, as the DevTools
-// protocol counts it (the browser's own renderers, such as its address bar's, left out).
-async function rendererCpuPercent(seconds) {
-  const cdp = await page.createCDPSession();
-  await cdp.send('Performance.enable');
-  const processTime = async () => {
-    const { metrics } = await cdp.send('Performance.getMetrics');
-    const value = (name) => metrics.find((m) => m.name === name).value;
-    return [value('ProcessTime'), value('Timestamp')];
-  };
-  const [cpuBefore, before] = await processTime();
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  const [cpuAfter, after] = await processTime();
-  await cdp.detach();
-  return (cpuAfter - cpuBefore) / (after - before) * 100;
 }
 
 // --- the session -----------------------------------------------------------------------
@@ -185,7 +153,7 @@ if (await waitForText('Beep Sounds are', 'the main menu')) {
   const soundState = await page.evaluate(() => window.tessivar.soundState());
   check(soundState === 'suspended', `the sound rests 5 s after the last tone (${soundState})`);
   const pixelsBefore = await page.evaluate(() => window.tessivar.shownPixels());
-  const cpu = await rendererCpuPercent(10);
+  const cpu = await rendererCpuPercent(page, 10);
   const pixels = ((await page.evaluate(() => window.tessivar.shownPixels())) - pixelsBefore) / 10;
   console.log(`waiting on the menu, the sound resting: the renderer takes ${cpu.toFixed(2)} % ` +
               `of a core, and ${pixels.toFixed(0)} pixels a second go to the canvas`);
