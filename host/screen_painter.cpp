@@ -23,7 +23,7 @@ ScreenPainter::Area ScreenPainter::Paint(const Frame& frame, const PsfFont& font
   if (frame.graphics) {
     if (all || !last_graphics_ || frame.graphics_serial != last_serial_) {
       image_ = RenderFrame(frame, font, true, false, look_);
-      area = {0, image_.height, 0, image_.width};
+      area = Area::Whole(image_);
     }
     blinking_ = false;
     last_cursor_pos_ = -1;

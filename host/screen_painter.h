@@ -21,6 +21,7 @@ class ScreenPainter {
     bool empty() const { return top >= bottom || left >= right; }
     int width() const { return right - left; }
     int height() const { return bottom - top; }
+    static Area Whole(const Image& image) { return {0, image.height, 0, image.width}; }
   };
 
   // Draws `frame` as it looks at host time `now`; `all`: the whole of it.

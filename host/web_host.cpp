@@ -115,7 +115,7 @@ void WebHost::Present(const Frame& frame) {
   if (image.width != canvas_w_ || image.height != canvas_h_) {
     canvas_w_ = image.width;
     canvas_h_ = image.height;
-    area = {0, image.height, 0, image.width};
+    area = ScreenPainter::Area::Whole(image);
   }
   // Only the pixels drawn again go to the canvas, as RGBA rows of the area's width.
   rgba_.resize(size_t(area.width()) * size_t(area.height()) * 4);

@@ -190,7 +190,7 @@ void WindowHost::Present(const Frame& frame) {
     texture_w_ = image.width;
     texture_h_ = image.height;
     if (!texture_) return;
-    area = {0, image.height, 0, image.width};
+    area = ScreenPainter::Area::Whole(image);
   }
   // Only the pixels that changed go up to the texture.
   const SDL_Rect changed{area.left, area.top, area.width(), area.height()};
