@@ -139,9 +139,6 @@ void PlayTurn(QuizKind kind) {
   MenuChirp();
   Locate(3, 34);
   Print("Element Quiz");
-  g_given = kind == QuizKind::GivenName     ? Asked::Name
-            : kind == QuizKind::GivenNumber ? Asked::Number
-                                            : Asked::Symbol;
   switch (kind) {
     case QuizKind::GivenName:
       GivenNameTurn(i);
@@ -158,10 +155,14 @@ void PlayTurn(QuizKind kind) {
 
 // The element of the next turn: by the review schedule where the learner asked for review
 // (TESSIVAR_QUIZ=review), else at random as always.
-float NextQuestion() {
+float NextQuestion(QuizKind kind) {
+  g_given = kind == QuizKind::GivenName     ? Asked::Name
+            : kind == QuizKind::GivenNumber ? Asked::Number
+                                            : Asked::Symbol;
   const int low = int(ElementTable.AtomicNumber[size_t(TableIndex(RangeLow))]);
   const int high = int(ElementTable.AtomicNumber[size_t(TableIndex(RangeHigh))]);
-  const float review = IndexOfNumber(record::ReviewPick(std::min(low, high), std::max(low, high)));
+  const float review =
+      IndexOfNumber(record::ReviewPick(std::min(low, high), std::max(low, high), g_given));
   return review >= RangeLow && review <= RangeHigh ? review : RandomPick();
 }
 
@@ -169,7 +170,7 @@ void RunQuizKind(QuizKind kind) {
   SelectRange();
   if (RangeLow == 0 || RangeHigh == 0) return;
   for (;;) {
-    g_current = NextQuestion();
+    g_current = NextQuestion(kind);
     PlayTurn(kind);
     ShowElement(g_current);
     const std::string key = ShowQuizScore(CorrectAnswers, QuestionsAsked);

@@ -32,8 +32,8 @@ void Shown(const Element& element, const char* how) {
   if (g_recorder) g_recorder->Shown(element, how);
 }
 
-int ReviewPick(int low, int high) {
-  return g_recorder ? g_recorder->ReviewPick(low, high) : 0;
+int ReviewPick(int low, int high, Kind given) {
+  return g_recorder ? g_recorder->ReviewPick(low, high, given) : 0;
 }
 
 }  // namespace record

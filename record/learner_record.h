@@ -22,9 +22,9 @@ class Recorder {
   virtual void Answer(const Element& element, Kind given, Kind asked, const std::string& typed,
                       bool right) = 0;
   virtual void Shown(const Element& element, const char* how) = 0;
-  // The next element for the quiz from `low` to `high` by the review schedule, where review
-  // is asked for; 0 to pick as before.
-  virtual int ReviewPick(int low, int high) = 0;
+  // The next element for a quiz turn given `given`, from `low` to `high`, by the review
+  // schedule where review is asked for; 0 to pick as before.
+  virtual int ReviewPick(int low, int high, Kind given) = 0;
 };
 
 // The recorder of this run (nullptr: none).
@@ -33,6 +33,6 @@ void UseRecorder(Recorder* recorder);
 // What the screens tell.
 void Answer(const Element& element, Kind given, Kind asked, const std::string& typed, bool right);
 void Shown(const Element& element, const char* how);  // how: "find", "sequential", "random"
-int ReviewPick(int low, int high);
+int ReviewPick(int low, int high, Kind given);
 
 }  // namespace record

@@ -1,32 +1,50 @@
 // What the learner sees of their record: a map of the periodic table with every element
-// marked by where they stand, the counts, the most missed and the share of right answers for
-// each kind of question; and every answer as CSV.
+// marked by where they stand, its symbol and the chance they recall it now; the counts,
+// today's answers, what is due by tomorrow, the most missed and the share of right answers
+// for each kind of question; and every answer as CSV.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "record/facts.h"
 #include "record/store.h"
 
 namespace record {
 
 enum class Stand { NotMet, Missed, Learning, Known };
 
-// Where the learner stands with each element (by atomic number, 1 to 118): not met yet (never
-// asked), missed last time, learning (right last time), known (right three times or more in a
-// row: its box 4 or higher).
-std::vector<Stand> Stands(const std::vector<AnswerRow>& rows);
+// Everything the report and the page show, by atomic number (1 to 118).
+struct Summary {
+  std::vector<Stand> stands;
+  std::vector<double> recall;  // the chance of recall now (the mean of its facts'); -1: not met
+  std::vector<std::string> symbols;
+  std::array<int, 4> counts{};  // of each stand
+  int today_answers = 0, today_missed = 0, due_tomorrow = 0;
+  std::vector<std::pair<std::string, int>> most_missed;  // up to ten: name and misses
+  std::array<std::pair<int, int>, 3> shares{};           // right and asked, given each kind
+};
+
+// Where the learner stands with each element: not met yet (never asked), missed last time (a
+// miss in its last turn), known (every fact of it recalled nine times in ten now and still a
+// week from now), learning (the rest).
+Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactState>& facts,
+                  int64_t now);
 
 // The report, within 80 columns; `colour`: ANSI colours beside the marks.
-std::string ProgressReport(const std::vector<AnswerRow>& rows, bool colour);
+std::string ProgressReport(const Summary& summary, int answers, bool colour);
 
 // Every answer, one row each, under the header when,number,symbol,name,given,asked,answer,right
 // (RFC 4180; a field a spreadsheet would take for a formula starts with a ').
 std::string AnswersCsv(const std::vector<AnswerRow>& rows);
 
-// The same for the web page to lay out: {"stands": [...118 words], "counts": {...},
-// "missed": [[name, misses], ...], "shares": {"name": [right, asked], ...}, "csv": "...",
-// "answers": [{...}, ...]}.
-std::string ProgressJson(const std::vector<AnswerRow>& rows);
+// The same for the web page to lay out: {"stands": [...118 words], "symbols": [...],
+// "recall": [... 0 to 1, or null], "counts": {...}, "today": {"answers": n, "missed": n},
+// "due_tomorrow": n, "missed": [[name, misses], ...], "shares": {"name": [right, asked], ...},
+// "csv": "...", "answers": [{...}, ...]}.
+std::string ProgressJson(const Summary& summary, const std::vector<AnswerRow>& rows);
 
 }  // namespace record

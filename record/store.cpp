@@ -1,11 +1,16 @@
 #include "record/store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
+
+#include "record/calendar.h"
 
 namespace record {
 
@@ -13,19 +18,11 @@ namespace {
 
 // How long a write waits for another session's, at most: a screen never waits longer.
 constexpr int kBusyMillis = 200;
-
-std::string UtcNow(int64_t& at) {
-  const std::time_t now = std::time(nullptr);
-  at = int64_t(now);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return text;
-}
+// The answers the review schedule learns the learner from: the latest so many.
+constexpr int kScheduleWindow = 1200;
 
 // The first schema (version 1) kept the answers without the element's symbol and name, and
-// no screens; version 2 adds them.
+// no screens; version 2 adds them; version 3 the memory of each fact.
 constexpr const char* kMigrations[] = {
     "CREATE TABLE IF NOT EXISTS answers (id INTEGER PRIMARY KEY, at INTEGER NOT NULL,"
     " number INTEGER NOT NULL, given TEXT NOT NULL, asked TEXT NOT NULL, answer TEXT NOT NULL,"
@@ -34,7 +31,17 @@ constexpr const char* kMigrations[] = {
     "ALTER TABLE answers ADD COLUMN name TEXT NOT NULL DEFAULT '';"
     "CREATE TABLE IF NOT EXISTS shown (id INTEGER PRIMARY KEY, at INTEGER NOT NULL,"
     " number INTEGER NOT NULL, how TEXT NOT NULL)",
+    "CREATE TABLE facts (number INTEGER NOT NULL, given TEXT NOT NULL, asked TEXT NOT NULL,"
+    " stability REAL NOT NULL, difficulty REAL NOT NULL, first_at INTEGER NOT NULL,"
+    " last_at INTEGER NOT NULL, last_day INTEGER NOT NULL, reviews INTEGER NOT NULL,"
+    " lapses INTEGER NOT NULL, turn INTEGER NOT NULL, last_right INTEGER NOT NULL,"
+    " PRIMARY KEY (number, given, asked)) WITHOUT ROWID",
 };
+static_assert(std::size(kMigrations) == Store::kSchemaVersion);
+
+constexpr const char* kFactColumns =
+    "number, given, asked, stability, difficulty, first_at, last_at, last_day, reviews, lapses,"
+    " turn, last_right";
 
 bool MakeFolders(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos;
@@ -45,7 +52,70 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
+// A statement, finalized when it goes.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (db) sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(s_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  bool ok() const { return s_ != nullptr; }
+  sqlite3_stmt* get() const { return s_; }
+  bool Row() { return s_ && sqlite3_step(s_) == SQLITE_ROW; }
+  bool Done() { return s_ && sqlite3_step(s_) == SQLITE_DONE; }
+  int Int(int column) const { return sqlite3_column_int(s_, column); }
+  int64_t Int64(int column) const { return sqlite3_column_int64(s_, column); }
+  double Real(int column) const { return sqlite3_column_double(s_, column); }
+  std::string Text(int column) const {
+    const unsigned char* t = sqlite3_column_text(s_, column);
+    return std::string(t ? reinterpret_cast<const char*>(t) : "",
+                       size_t(sqlite3_column_bytes(s_, column)));
+  }
+  void Bind(int i, int64_t v) { sqlite3_bind_int64(s_, i, v); }
+  void Bind(int i, double v) { sqlite3_bind_double(s_, i, v); }
+  void Bind(int i, const std::string& v) {
+    sqlite3_bind_text(s_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+  }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+int64_t PragmaValue(sqlite3* db, const char* pragma, bool& ok) {
+  Statement s(db, pragma);
+  ok = s.ok() && s.Row();
+  return ok ? s.Int64(0) : 0;
+}
+
+void ReadFact(const Statement& s, FactState& f) {
+  f.memory = {s.Real(3), s.Real(4)};
+  f.first_at = s.Int64(5), f.last_at = s.Int64(6), f.last_day = s.Int(7);
+  f.reviews = s.Int(8), f.lapses = s.Int(9), f.turn = s.Int64(10), f.last_right = s.Int(11);
+}
+
+// The facts' states after every answer of the record, in order.
+bool ReplayAnswers(sqlite3* db, const fsrs::Model& model, std::vector<FactState>& facts) {
+  Statement s(db, "SELECT id, at, number, given, asked, right FROM answers ORDER BY id");
+  if (!s.ok()) return false;
+  Turns turns;
+  while (s.Row()) {
+    Review review{s.Int64(1), CalendarDay(s.Int64(1)), {s.Int(2)}, s.Int(5) != 0};
+    if (!KindFromName(s.Text(3), review.fact.given) || !KindFromName(s.Text(4), review.fact.asked))
+      continue;
+    const int slot = review.fact.Index();
+    const int64_t turn = turns.Of(s.Int64(0), review);
+    if (review.fact.number >= 1 && review.fact.number <= kElements) {
+      Take(facts[size_t(slot)], model, review, turn);
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+Store::Store() : facts_(kFactSlots) {}
 
 Store::~Store() {
   if (db_) sqlite3_close(db_);
@@ -68,134 +138,271 @@ bool Store::Execute(const char* sql) {
 }
 
 bool Store::Open(const std::string& path) {
+  return OpenFile(path, true);
+}
+
+bool Store::OpenToRead(const std::string& path) {
+  return OpenFile(path, false);
+}
+
+bool Store::OpenFile(const std::string& path, bool write) {
   path_ = path;
-  if (!MakeFolders(path)) {
-    failure_ = "cannot make the folder for " + path;
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    failure_ = "it is not a regular file";
     return false;
   }
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
+  bool made = false;
+  if (!exists) {
+    if (!write) return true;  // nothing kept yet: nothing to read
+    if (!MakeFolders(path)) {
+      failure_ = "cannot make the folder for " + path;
+      return false;
+    }
+    // Made here, readable by the learner alone (SQLite gives its -wal and -shm the same).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) {
+      failure_ = std::string("cannot make it: ") + std::strerror(errno);
+      return false;
+    }
+    made = fd >= 0;
+    if (fd >= 0) ::close(fd);
+  }
+  const int flags = write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     Fail("");
     return false;
   }
   sqlite3_busy_timeout(db_, kBusyMillis);
+  int version = 0;
+  if (!IsRecord(version, made)) return false;
+  if (!write) {
+    const bool read = version >= 3 ? LoadFacts() : ReplayAnswers(db_, model_, facts_);
+    if (!read) Fail("read the record");
+    return read;
+  }
+  if (exists && (st.st_mode & 077) != 0) {
+    for (const char* end : {"", "-wal", "-shm"}) ::chmod((path + end).c_str(), 0600);
+  }
 #ifdef __EMSCRIPTEN__
   // The page's file system has no shared memory for a WAL: one page writes at a time.
   const char* journal = "PRAGMA journal_mode=DELETE";
 #else
   const char* journal = "PRAGMA journal_mode=WAL";
 #endif
-  return Execute(journal) && Execute("PRAGMA synchronous=NORMAL") && Migrate();
+  return Execute(journal) && Execute("PRAGMA synchronous=NORMAL") && Migrate() && LoadFacts();
 }
 
-bool Store::Migrate() {
-  sqlite3_stmt* statement = nullptr;
-  int version = 0;
-  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &statement, nullptr) != SQLITE_OK) {
-    Fail("read the schema's version");
+// Whether the file is a Tessivar record: it carries the mark, or it is one of the schemas
+// before the mark (known by their tables), or it is the empty file just made for one.
+bool Store::IsRecord(int& version, bool made) {
+  bool ok = false;
+  const int64_t mark = PragmaValue(db_, "PRAGMA application_id", ok);
+  if (!ok) {
+    Fail("");
     return false;
   }
-  if (sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int(statement, 0);
-  sqlite3_finalize(statement);
+  version = int(PragmaValue(db_, "PRAGMA user_version", ok));
+  Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
+  int count = 0;
+  bool answers = false, shown = false;
+  while (tables.Row()) {
+    ++count;
+    answers = answers || tables.Text(0) == "answers";
+    shown = shown || tables.Text(0) == "shown";
+  }
+  const bool known =
+      mark == kApplicationId ||
+      (mark == 0 && ((version == 1 && answers) || (version == 2 && answers && shown) ||
+                     (made && count == 0 && version == 0)));
+  if (!known) {
+    failure_ = "it is not a Tessivar record";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
   if (version > kSchemaVersion) {
     failure_ = "it was written by a newer Tessivar (schema " + std::to_string(version) + ")";
     sqlite3_close(db_);
     db_ = nullptr;
     return false;
   }
-  for (int v = version; v < kSchemaVersion; ++v) {
-    const std::string step = std::string("BEGIN IMMEDIATE;") + kMigrations[v] +
-                             ";PRAGMA user_version=" + std::to_string(v + 1) + ";COMMIT";
-    if (!Execute(step.c_str())) return false;
+  return true;
+}
+
+// Brings the record up to this schema in one write transaction, its version read inside it,
+// so that two sessions opening an old record at once migrate it once, and a migration cut
+// short leaves the record as it was.
+bool Store::Migrate() {
+  if (!Execute("BEGIN IMMEDIATE")) return false;
+  bool ok = false;
+  const int version = int(PragmaValue(db_, "PRAGMA user_version", ok));
+  for (int v = version; ok && v < kSchemaVersion; ++v) {
+    ok = sqlite3_exec(db_, kMigrations[v], nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  if (ok && version < kSchemaVersion) ok = RebuildFacts();
+  const std::string stamp = "PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                            ";PRAGMA application_id=" + std::to_string(kApplicationId);
+  if (ok && version < kSchemaVersion) {
+    ok = sqlite3_exec(db_, stamp.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  if (ok && Execute("COMMIT")) return true;
+  if (db_) {
+    failure_ = std::string("bring it up to date: ") + sqlite3_errmsg(db_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  Fail("");
+  return false;
+}
+
+// The memory of every fact from the answers kept before there were facts.
+bool Store::RebuildFacts() {
+  std::fill(facts_.begin(), facts_.end(), FactState{});
+  if (!ReplayAnswers(db_, model_, facts_)) return false;
+  for (int slot = 0; slot < kFactSlots; ++slot) {
+    if (facts_[size_t(slot)].reviews == 0) continue;
+    const Fact fact{slot / 9, Kind((slot % 9) / 3), Kind(slot % 3)};
+    if (!SaveFact(fact)) return false;
   }
   return true;
+}
+
+bool Store::LoadFacts() {
+  Statement s(db_, (std::string("SELECT ") + kFactColumns + " FROM facts").c_str());
+  if (!s.ok()) return false;
+  while (s.Row()) {
+    Fact fact{s.Int(0)};
+    if (!KindFromName(s.Text(1), fact.given) || !KindFromName(s.Text(2), fact.asked)) continue;
+    if (fact.number < 1 || fact.number > kElements) continue;
+    ReadFact(s, facts_[size_t(fact.Index())]);
+  }
+  return true;
+}
+
+bool Store::SaveFact(const Fact& fact) {
+  const FactState& f = facts_[size_t(fact.Index())];
+  Statement s(db_, (std::string("INSERT OR REPLACE INTO facts (") + kFactColumns +
+                    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                       .c_str());
+  if (!s.ok()) return false;
+  s.Bind(1, int64_t(fact.number));
+  s.Bind(2, std::string(KindName(fact.given)));
+  s.Bind(3, std::string(KindName(fact.asked)));
+  s.Bind(4, f.memory.stability);
+  s.Bind(5, f.memory.difficulty);
+  s.Bind(6, f.first_at);
+  s.Bind(7, f.last_at);
+  s.Bind(8, int64_t(f.last_day));
+  s.Bind(9, int64_t(f.reviews));
+  s.Bind(10, int64_t(f.lapses));
+  s.Bind(11, f.turn);
+  s.Bind(12, int64_t(f.last_right));
+  return s.Done();
 }
 
 void Store::Answer(const Element& element, Kind given, Kind asked, const std::string& typed,
                    bool right) {
   if (db_ == nullptr) return;
-  int64_t at = 0;
-  UtcNow(at);
-  sqlite3_stmt* s = nullptr;
-  const char* sql =
-      "INSERT INTO answers (at, number, symbol, name, given, asked, answer, right)"
-      " VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
-  if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) return Fail("keep an answer");
-  sqlite3_bind_int64(s, 1, at);
-  sqlite3_bind_int(s, 2, element.number);
-  sqlite3_bind_text(s, 3, element.symbol.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(s, 4, element.name.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(s, 5, KindName(given), -1, SQLITE_STATIC);
-  sqlite3_bind_text(s, 6, KindName(asked), -1, SQLITE_STATIC);
-  sqlite3_bind_text(s, 7, typed.c_str(), int(typed.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int(s, 8, right ? 1 : 0);
-  const int done = sqlite3_step(s);  // a statement of its own is a transaction of its own
-  sqlite3_finalize(s);
-  if (done != SQLITE_DONE) Fail("keep an answer");
+  const int64_t at = Now();
+  const Review review{at, CalendarDay(at), {element.number, given, asked}, right};
+  if (!Execute("BEGIN IMMEDIATE")) return;
+  Statement s(db_,
+              "INSERT INTO answers (at, number, symbol, name, given, asked, answer, right)"
+              " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  s.Bind(1, at);
+  s.Bind(2, int64_t(element.number));
+  s.Bind(3, element.symbol);
+  s.Bind(4, element.name);
+  s.Bind(5, std::string(KindName(given)));
+  s.Bind(6, std::string(KindName(asked)));
+  s.Bind(7, typed);
+  s.Bind(8, int64_t(right));
+  bool ok = s.Done();
+  const int64_t turn = turns_.Of(sqlite3_last_insert_rowid(db_), review);
+  if (ok && element.number >= 1 && element.number <= kElements) {
+    // Another session may have answered it since: its state as the record has it now.
+    facts_[size_t(review.fact.Index())] = FactState{};
+    ok = LoadFact(review.fact);
+    Take(facts_[size_t(review.fact.Index())], model_, review, turn);
+    ok = ok && SaveFact(review.fact);
+  }
+  if (!ok || !Execute("COMMIT")) {
+    if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return Fail("keep an answer");
+  }
+  if (schedule_) schedule_->Take(review);
+}
+
+bool Store::LoadFact(const Fact& fact) {
+  Statement s(db_, (std::string("SELECT ") + kFactColumns +
+                    " FROM facts WHERE number = ? AND given = ? AND asked = ?")
+                       .c_str());
+  if (!s.ok()) return false;
+  s.Bind(1, int64_t(fact.number));
+  s.Bind(2, std::string(KindName(fact.given)));
+  s.Bind(3, std::string(KindName(fact.asked)));
+  if (s.Row()) ReadFact(s, facts_[size_t(fact.Index())]);  // else never asked
+  return true;
 }
 
 void Store::Shown(const Element& element, const char* how) {
   if (db_ == nullptr) return;
-  int64_t at = 0;
-  UtcNow(at);
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db_, "INSERT INTO shown (at, number, how) VALUES (?, ?, ?)", -1, &s,
-                         nullptr) != SQLITE_OK) {
-    return Fail("keep a screen shown");
-  }
-  sqlite3_bind_int64(s, 1, at);
-  sqlite3_bind_int(s, 2, element.number);
-  sqlite3_bind_text(s, 3, how, -1, SQLITE_STATIC);
-  const int done = sqlite3_step(s);
-  sqlite3_finalize(s);
-  if (done != SQLITE_DONE) Fail("keep a screen shown");
+  Statement s(db_, "INSERT INTO shown (at, number, how) VALUES (?, ?, ?)");
+  s.Bind(1, Now());
+  s.Bind(2, int64_t(element.number));
+  s.Bind(3, std::string(how));
+  if (!s.Done()) Fail("keep a screen shown");
 }
 
 std::vector<AnswerRow> Store::Answers() {
   std::vector<AnswerRow> rows;
   if (db_ == nullptr) return rows;
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db_,
-                         "SELECT at, number, symbol, name, given, asked, answer, right FROM answers"
-                         " ORDER BY id",
-                         -1, &s, nullptr) != SQLITE_OK) {
+  Statement s(db_,
+              "SELECT at, number, symbol, name, given, asked, answer, right FROM answers"
+              " ORDER BY id");
+  if (!s.ok()) {
     Fail("read the answers");
     return rows;
   }
-  auto text = [&](int column) {
-    const unsigned char* t = sqlite3_column_text(s, column);
-    return std::string(t ? reinterpret_cast<const char*>(t) : "",
-                       size_t(sqlite3_column_bytes(s, column)));
-  };
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    AnswerRow row;
-    row.at = sqlite3_column_int64(s, 0);
-    const std::time_t t = std::time_t(row.at);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    row.when = when;
-    row.number = sqlite3_column_int(s, 1);
-    row.symbol = text(2);
-    row.name = text(3);
-    row.given = text(4);
-    row.asked = text(5);
-    row.answer = text(6);
-    row.right = sqlite3_column_int(s, 7) != 0;
-    rows.push_back(row);
+  while (s.Row()) {
+    rows.push_back({UtcText(s.Int64(0)), s.Int64(0), s.Int(1), s.Text(2), s.Text(3), s.Text(4),
+                    s.Text(5), s.Text(6), s.Int(7) != 0});
   }
-  sqlite3_finalize(s);
   return rows;
 }
 
-int Store::ReviewPick(int low, int high) {
+// The schedule learns the learner from the latest answers; a fact whose answers began before
+// them starts from the state the record keeps.
+void Store::LoadSchedule() {
+  schedule_ = std::make_unique<ReviewSchedule>();
+  Statement s(db_, "SELECT at, number, given, asked, right FROM answers ORDER BY id DESC LIMIT ?");
+  s.Bind(1, int64_t(kScheduleWindow));
+  std::vector<Review> latest;
+  while (s.Row()) {
+    Review review{s.Int64(0), CalendarDay(s.Int64(0)), {s.Int(1)}, s.Int(4) != 0};
+    if (KindFromName(s.Text(2), review.fact.given) && KindFromName(s.Text(3), review.fact.asked))
+      latest.push_back(review);
+  }
+  std::reverse(latest.begin(), latest.end());
+  const int64_t since = latest.size() == size_t(kScheduleWindow) ? latest.front().at : 0;
+  std::vector<bool> seeded(kFactSlots);
+  for (int slot = 0; slot < kFactSlots; ++slot) {
+    const FactState& f = facts_[size_t(slot)];
+    if (f.reviews == 0 || f.first_at >= since) continue;
+    seeded[size_t(slot)] = true;
+    schedule_->Seed({slot / 9, Kind((slot % 9) / 3), Kind(slot % 3)}, f);
+  }
+  for (const Review& review : latest) {
+    const int slot = review.fact.Index();
+    if (slot > 0 && slot < kFactSlots && !seeded[size_t(slot)]) schedule_->Take(review);
+  }
+}
+
+int Store::ReviewPick(int low, int high, Kind given) {
   if (!review_ || db_ == nullptr) return 0;
-  std::vector<Answered> answered;
-  for (const AnswerRow& row : Answers()) answered.push_back({row.at, row.number, row.right});
-  int64_t now = 0;
-  UtcNow(now);
-  return ChooseNext(answered, low, high, now);
+  if (!schedule_) LoadSchedule();
+  return schedule_->Choose(low, high, given, Now());
 }
 
 bool RecordPath(std::string& path, std::string& error) {
@@ -211,7 +418,7 @@ bool RecordPath(std::string& path, std::string& error) {
   } else if (home && *home == '/') {
     path = std::string(home) + "/.local/state/tessivar/record.sqlite3";
   } else {
-    error = "tessivar: no place for the learner's record (HOME is not set; TESSIVAR_RECORD=PATH)";
+    error = "no place for the learner's record (HOME is not set; TESSIVAR_RECORD=PATH)";
     return false;
   }
   return true;

@@ -1,13 +1,17 @@
-// The learner's record on disk: an SQLite database of the answers and the element screens
-// shown, each kept in a transaction of its own as it comes. Two sessions at once both write
-// (WAL, a busy timeout); one that cannot keep it (damaged, locked too long, a full disk, no
-// right to write) stops trying and says so once, and the screens go on as before.
+// The learner's record on disk: an SQLite database of the answers, the element screens shown
+// and the memory of every fact asked, each answer kept in a transaction of its own as it
+// comes. Two sessions at once both write (WAL, a busy timeout); one that cannot keep it
+// (damaged, locked too long, a full disk, no right to write) stops trying and says so once,
+// and the screens go on as before. A record carries its own mark: a file that is not one is
+// never written.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "record/facts.h"
 #include "record/learner_record.h"
 #include "record/review_schedule.h"
 
@@ -26,38 +30,58 @@ struct AnswerRow {
 class Store : public Recorder {
  public:
   // The schema this code writes; older records are brought up to it when opened.
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
+  // The mark of a Tessivar record (PRAGMA application_id): "TSVR".
+  static constexpr int kApplicationId = 0x54535652;
 
-  Store() = default;
+  Store();
   ~Store() override;
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  // Opens (or makes) the record at `path`; false, with failure() saying why, when it cannot.
+  // Opens the record at `path` to keep answers in, or makes it (with its folders) where
+  // nothing is there; false, with failure() saying why, when it cannot, and then nothing
+  // has been written.
   bool Open(const std::string& path);
+  // Opens the record at `path` only to read it: nothing of it, nor beside it, is changed.
+  bool OpenToRead(const std::string& path);
+
   void Answer(const Element& element, Kind given, Kind asked, const std::string& typed,
               bool right) override;
   void Shown(const Element& element, const char* how) override;
-  int ReviewPick(int low, int high) override;
+  int ReviewPick(int low, int high, Kind given) override;
 
   std::vector<AnswerRow> Answers();
+  // Every fact's state, by Fact::Index().
+  const std::vector<FactState>& Facts() const { return facts_; }
   // Why the record could not be kept ("" while all is well).
   const std::string& failure() const { return failure_; }
   void UseReview(bool review) { review_ = review; }
 
  private:
+  bool OpenFile(const std::string& path, bool write);
+  bool IsRecord(int& version, bool made);
   bool Migrate();
+  bool RebuildFacts();
+  bool LoadFacts();
+  bool LoadFact(const Fact& fact);
+  bool SaveFact(const Fact& fact);
+  void LoadSchedule();
   bool Execute(const char* sql);
   void Fail(const char* what);
 
   sqlite3* db_ = nullptr;
   std::string path_, failure_;
   bool review_ = false;
+  fsrs::Model model_;
+  std::vector<FactState> facts_;
+  Turns turns_;
+  std::unique_ptr<ReviewSchedule> schedule_;  // made at the first pick
 };
 
 // Where the record is kept: TESSIVAR_RECORD (a path, or "off": "" and no error), else
-// $XDG_STATE_HOME/tessivar/record.sqlite3, else ~/.local/state/tessivar/record.sqlite3; the
-// folder made where it is not there. False and a message where it cannot be told.
+// $XDG_STATE_HOME/tessivar/record.sqlite3, else ~/.local/state/tessivar/record.sqlite3. False
+// and a message where it cannot be told.
 bool RecordPath(std::string& path, std::string& error);
 
 }  // namespace record

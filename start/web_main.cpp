@@ -13,6 +13,7 @@
 #include "host/web_host.h"
 #include "main/korvane.h"
 #include "pc/program.h"
+#include "record/calendar.h"
 #include "record/progress_report.h"
 #include "record/store.h"
 #include "start/run_program.h"
@@ -55,9 +56,9 @@ class PageRecord : public record::Recorder {
     store_.Shown(element, how);
     tessivar_web_save_record();
   }
-  int ReviewPick(int low, int high) override {
+  int ReviewPick(int low, int high, record::Kind given) override {
     store_.UseReview(tessivar_web_quiz() != 0);
-    return store_.ReviewPick(low, high);
+    return store_.ReviewPick(low, high, given);
   }
 
  private:
@@ -109,8 +110,12 @@ EMSCRIPTEN_KEEPALIVE const char* tessivar_screen_text() {
 // What the learner's record holds, for the page's Progress.
 EMSCRIPTEN_KEEPALIVE const char* tessivar_progress_json() {
   static std::string json;
-  json = record::ProgressJson(g_record ? g_record->store().Answers()
-                                       : std::vector<record::AnswerRow>());
+  const std::vector<record::AnswerRow> rows =
+      g_record ? g_record->store().Answers() : std::vector<record::AnswerRow>();
+  const std::vector<record::FactState> none(record::kFactSlots);
+  const record::Summary summary =
+      record::Summarize(rows, g_record ? g_record->store().Facts() : none, record::Now());
+  json = record::ProgressJson(summary, rows);
   return json.c_str();
 }
 

@@ -132,6 +132,7 @@ TEST(RecordTerminal, AQuizRecordedReviewedAndListed) {
   const std::string report = Tessivar(record, "--progress");
   EXPECT_NE(report.find("Most missed: Hydrogen (2)"), std::string::npos) << report;
   EXPECT_NE(report.find("~ learning: 3"), std::string::npos) << report;
+  EXPECT_NE(report.find("x missed last time: 0"), std::string::npos) << report;
   EXPECT_EQ(Tessivar(record, "--forget --yes"), "The learner's record is deleted.\n");
   EXPECT_FALSE(state.Exists("record.sqlite3"));
 }

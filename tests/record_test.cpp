@@ -1,12 +1,20 @@
-// The learner's record on its own: answers kept and read back, the review schedule's choices,
-// the first schema brought up to date, records that cannot be kept, and what the learner
-// sees of them.
+// The learner's record on its own: answers kept and read back, the memory of each fact, the
+// review schedule's choices and what it learns of the learner, the learner's calendar days,
+// older schemas brought up to date, files that are not records left alone, and what the
+// learner sees of it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 
+#include "record/calendar.h"
 #include "record/progress_report.h"
 #include "record/review_schedule.h"
 #include "record/store.h"
@@ -16,6 +24,16 @@ using namespace testing_support;
 
 namespace {
 
+using record::Fact;
+using record::FactState;
+using record::Kind;
+using record::Review;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 const record::Element kIron{26, "Fe", "Iron"}, kGold{79, "Au", "Gold"};
 
 TEST(LearnerRecord, AnswersAreKeptAndReadBack) {
@@ -24,8 +42,8 @@ TEST(LearnerRecord, AnswersAreKeptAndReadBack) {
   {
     record::Store store;
     ASSERT_TRUE(store.Open(path)) << store.failure();
-    store.Answer(kIron, record::Kind::Name, record::Kind::Number, "26", true);
-    store.Answer(kIron, record::Kind::Name, record::Kind::Symbol, "Fx, \"y\"", false);
+    store.Answer(kIron, Kind::Name, Kind::Number, "26", true);
+    store.Answer(kIron, Kind::Name, Kind::Symbol, "Fx, \"y\"", false);
     store.Shown(kGold, "find");
   }
   record::Store again;
@@ -50,87 +68,266 @@ TEST(LearnerRecord, AnswersAreKeptAndReadBack) {
   EXPECT_NE(csv.find(",26,Fe,Iron,name,symbol,\"Fx, \"\"y\"\"\",0\r\n"), std::string::npos) << csv;
 }
 
-// The review schedule, case by case: a miss is asked again after two other questions, the
-// longest overdue first, each box its days, then an element never asked, then at random (0).
+constexpr int64_t kDay = 86400;
+constexpr int64_t kT0 = 1'798'221'600;  // 2026-12-25T18:00:00Z
+
+// Sets the time zone for one test (a POSIX rule: no zone files needed), and back.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* tz) { Set(tz); }
+  ~TimeZone() { ::unsetenv("TZ"), ::tzset(); }
+  void Set(const char* tz) { ::setenv("TZ", tz, 1), ::tzset(); }
+};
+
+Review At(int64_t at, int number, Kind asked, bool right) {
+  return {at, record::CalendarDay(at), {number, Kind::Name, asked}, right};
+}
+
+// A turn given the name: the number, then the symbol, ten seconds apart.
+void TurnOf(record::ReviewSchedule& schedule, int64_t at, int number, bool number_right,
+            bool symbol_right = true) {
+  schedule.Take(At(at, number, Kind::Number, number_right));
+  schedule.Take(At(at + 10, number, Kind::Symbol, symbol_right));
+}
+
+// The memory model of each fact against the reference, ts-fsrs (tests/web/fsrs_reference.mjs,
+// the version tests/web/package.json pins): for each review of a table of histories, the
+// same stability, difficulty and chance of recall a day later (to 1e-6) and the same next
+// interval.
+TEST(LearnerRecord, TheMemoryModelIsFsrs6AsTsFsrsHasIt) {
+  const std::string web = std::string(TESSIVAR_SOURCE_DIR) + "/tests/web";
+  if (!std::filesystem::exists(web + "/node_modules/ts-fsrs") ||
+      std::system("node -v >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "node and tests/web's packages are needed (npm ci in tests/web)";
+  }
+  // Days since the review before and the rating (1 Again, 2 Hard, 3 Good, 4 Easy).
+  const std::vector<std::vector<std::pair<int, int>>> histories = {
+      {{0, 3}, {1, 3}, {3, 3}, {8, 3}, {21, 3}, {60, 3}},
+      {{0, 1}, {0, 3}, {1, 3}, {3, 1}, {1, 3}, {4, 3}},
+      {{0, 3}, {0, 3}, {0, 3}, {1, 1}, {0, 1}, {0, 3}},
+      {{0, 4}, {10, 2}, {30, 1}, {2, 4}, {365, 3}},
+      {{0, 2}, {2, 2}, {5, 3}, {100, 1}, {1, 2}},
+      {{0, 1}, {7, 1}, {30, 1}, {90, 3}, {3000, 4}},
+  };
+  TempDir dir;
+  std::string input;
+  for (const auto& history : histories) {
+    for (const auto& [days, rating] : history) {
+      input += std::to_string(days) + ":" + std::to_string(rating) + " ";
+    }
+    input += "\n";
+  }
+  dir.Write("histories", input);
+  const std::string command = "cd " + web + " && node fsrs_reference.mjs < " +
+                              dir.File("histories") + " > " + dir.File("out");
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::istringstream reference(dir.Read("out"));
+  const record::fsrs::Model model;
+  int checked = 0;
+  for (const auto& history : histories) {
+    record::fsrs::Memory memory;
+    for (const auto& [days, rating] : history) {
+      memory = model.Next(memory, days, record::fsrs::Rating(rating));
+      double s = 0, d = 0, r = 0;
+      int interval = 0;
+      ASSERT_TRUE(reference >> s >> d >> r >> interval);
+      SCOPED_TRACE("review " + std::to_string(checked) + ": " + std::to_string(days) +
+                   " days, rating " + std::to_string(rating));
+      EXPECT_NEAR(memory.stability, s, 1e-6);
+      EXPECT_NEAR(memory.difficulty, d, 1e-6);
+      EXPECT_NEAR(model.Retrievability(1, memory.stability), r, 1e-6);
+      EXPECT_EQ(model.Interval(memory.stability), interval);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 33);
+}
+
+// The review schedule's choices: an element never asked before, the first of the range;
+// nothing outside the range; a miss asked again after two other questions on the first day;
+// the next day, what was asked before comes first; a turn given the number weighs the facts
+// that turn asks.
 TEST(LearnerRecord, TheReviewSchedulesChoice) {
-  constexpr int64_t kDay = 86400, t0 = 1'800'000'000;
-  using A = record::Answered;
+  TimeZone utc("UTC0");
+  record::ReviewSchedule s;
+  EXPECT_EQ(s.Choose(5, 7, Kind::Name, kT0), 5);
+  EXPECT_EQ(s.Choose(200, 300, Kind::Name, kT0), 0);
+  TurnOf(s, kT0, 5, false);
+  EXPECT_EQ(s.Choose(5, 7, Kind::Name, kT0 + 30), 6);
+  TurnOf(s, kT0 + 30, 6, true);
+  EXPECT_EQ(s.Choose(5, 7, Kind::Name, kT0 + 60), 7);
+  TurnOf(s, kT0 + 60, 7, true);
+  EXPECT_EQ(s.Choose(5, 7, Kind::Name, kT0 + 90), 5) << "the miss, after two others";
+  EXPECT_NE(s.Choose(6, 7, Kind::Name, kT0 + 90), 5) << "only within the range";
+  // A day later a fact of yesterday is asked before any new one.
+  const int next_day = s.Choose(5, 9, Kind::Name, kT0 + kDay);
+  EXPECT_TRUE(next_day >= 5 && next_day <= 7) << next_day;
+  // Given the number, the facts of the name-given turns are others: all new, the first.
+  EXPECT_EQ(s.Choose(5, 9, Kind::Number, kT0 + 90), 5);
+}
+
+// The day an answer belongs to is the learner's calendar day: local midnight parts two answers
+// twenty minutes apart, a day of twenty-three hours is a day, and a change of time zone moves
+// the calendar with the learner.
+TEST(LearnerRecord, DaysAreTheLearnersCalendarDays) {
+  TimeZone tz("UTC0");
+  const int64_t before_midnight = 1'798'156'200;  // 2026-12-24T23:50:00Z
+  EXPECT_EQ(record::CalendarDay(before_midnight + 20 * 60) - record::CalendarDay(before_midnight),
+            1);
+  tz.Set("EST5");  // 18:50 and 19:10 the same evening
+  EXPECT_EQ(record::CalendarDay(before_midnight + 20 * 60), record::CalendarDay(before_midnight));
+
+  // Missed at 18:10, the fact is due at 17:00 the next day (not 24 hours to the second).
+  tz.Set("UTC0");
+  const record::fsrs::Model model;
+  FactState f;
+  const int64_t evening = kT0 + 10 * 60;
+  record::Take(f, model, At(evening, 8, Kind::Number, false), 1);
+  EXPECT_LE(record::DueDay(f, model), record::CalendarDay(evening + 23 * 3600));
+
+  // Right at 23:50, right again at 00:10: the second is a review of the next day, which
+  // strengthens the memory as FSRS's reviews after a day do; at 23:55 it is a review of the
+  // same day, which hardly does.
+  FactState next_day, same_day;
+  record::Take(next_day, model, At(before_midnight, 8, Kind::Number, true), 1);
+  same_day = next_day;
+  record::Take(next_day, model, At(before_midnight + 20 * 60, 8, Kind::Number, true), 2);
+  record::Take(same_day, model, At(before_midnight + 5 * 60, 8, Kind::Number, true), 2);
+  EXPECT_GT(next_day.memory.stability, 2 * same_day.memory.stability);
+
+  // Moved from UTC to UTC+5 at 20:30 UTC: it is 01:30 the next day where the learner is now.
+  FactState moved;
+  record::Take(moved, model, At(kT0 + 2 * 3600, 8, Kind::Number, true), 1);
+  tz.Set("XXX-5");
+  const Review later = At(kT0 + 2 * 3600 + 30 * 60, 8, Kind::Number, true);
+  EXPECT_EQ(later.day, moved.last_day + 1);
+}
+
+// A simulated learner whose memory is of a known kind answers 40 turns on each of ten days
+// (the schedule's own choices); the schedule then finds that kind the likeliest.
+TEST(LearnerRecord, TheScheduleFindsTheLearnersKind) {
+  TimeZone utc("UTC0");
   struct Case {
     const char* what;
-    std::vector<A> answers;
-    int low, high;
-    int64_t now;
-    int want;
+    record::LearnerKind truth;
   };
-  const std::vector<Case> cases = {
-      {"nothing asked yet: the first never asked", {}, 5, 7, t0, 5},
-      {"a miss waits for two other questions", {{t0, 5, false}, {t0, 6, true}}, 5, 7, t0, 7},
-      {"then it comes", {{t0, 5, false}, {t0, 6, true}, {t0, 7, true}}, 5, 7, t0, 5},
-      {"two answers of one turn are one question",
-       {{t0, 5, false}, {t0, 6, true}, {t0, 6, true}},
-       5,
-       6,
-       t0,
-       0},
-      {"right once: due after a day", {{t0, 5, true}}, 5, 5, t0 + kDay - 1, 0},
-      {"right once, a day later", {{t0, 5, true}}, 5, 5, t0 + kDay, 5},
-      {"right twice: three days",
-       {{t0, 5, true}, {t0 + kDay, 5, true}},
-       5,
-       5,
-       t0 + 4 * kDay - 1,
-       0},
-      {"right twice, three days on", {{t0, 5, true}, {t0 + kDay, 5, true}}, 5, 5, t0 + 4 * kDay, 5},
-      {"the longest overdue first",
-       {{t0, 5, true}, {t0 + 10, 6, true}, {t0 + 20, 7, true}},
-       5,
-       7,
-       t0 + 2 * kDay,
-       5},
-      {"outside the range is never asked",
-       {{t0, 9, false}, {t0, 5, true}, {t0, 6, true}},
-       5,
-       6,
-       t0,
-       0},
+  const Case cases[] = {
+      {"FSRS-6's default learner", {1, 0.1542, 1, 0}},
+      {"a weak first exposure, forgetting fast", {1.0 / 16, 0.5, 1, 0}},
+      {"memory that grows fourfold with every right answer", {1, 0, 1, 4}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(record::ChooseNext(c.answers, c.low, c.high, c.now), c.want) << c.what;
+    record::ReviewSchedule schedule, learner;  // the learner: the kind alone, as its memory
+    const std::vector<record::LearnerKind>& kinds = learner.kinds();
+    size_t truth = 0;
+    while (truth < kinds.size() &&
+           !(kinds[truth].first == c.truth.first && kinds[truth].decay == c.truth.decay &&
+             kinds[truth].same_day == c.truth.same_day && kinds[truth].growth == c.truth.growth)) {
+      ++truth;
+    }
+    ASSERT_LT(truth, kinds.size()) << c.what;
+    std::mt19937_64 random(7);
+    for (int day = 0; day < 10; ++day) {
+      int64_t at = kT0 + day * kDay;
+      for (int turn = 0; turn < 40; ++turn, at += 30) {
+        const int n = schedule.Choose(1, 118, Kind::Name, at);
+        for (Kind asked : {Kind::Number, Kind::Symbol}) {
+          const Review ask = At(at, n, asked, true);
+          const double p = learner.RecallOf(truth, ask.fact, at);
+          const Review review =
+              At(at, n, asked, std::uniform_real_distribution<>(0, 1)(random) < p);
+          schedule.Take(review);
+          learner.Take(review);
+        }
+      }
+    }
+    const std::vector<double> w = schedule.Weights();
+    const size_t likeliest = size_t(std::max_element(w.begin(), w.end()) - w.begin());
+    EXPECT_EQ(kinds[likeliest].growth, c.truth.growth) << c.what;
+    EXPECT_EQ(kinds[likeliest].first, c.truth.first) << c.what;
+    if (c.truth.growth == 0) {
+      EXPECT_EQ(kinds[likeliest].decay, c.truth.decay) << c.what;
+    }
   }
 }
 
-// A record of the first schema (answers without the element's symbol and name, no screens)
-// is brought up to the present one, its answers kept.
-TEST(LearnerRecord, TheFirstSchemaIsMigrated) {
-  TempDir dir;
-  const std::string path = dir.File("record.sqlite3");
+// SQL run on a file of the test's own, as another program would.
+void Sql(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TABLE answers (id INTEGER PRIMARY KEY, at INTEGER NOT NULL,"
-                         " number INTEGER NOT NULL, given TEXT NOT NULL, asked TEXT NOT NULL,"
-                         " answer TEXT NOT NULL, right INTEGER NOT NULL);"
-                         "INSERT INTO answers (at, number, given, asked, answer, right)"
-                         " VALUES (1800000000, 8, 'symbol', 'name', 'oxygen', 1);"
-                         "PRAGMA user_version=1;",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
   sqlite3_close(db);
-  record::Store store;
-  ASSERT_TRUE(store.Open(path)) << store.failure();
-  store.Answer(kGold, record::Kind::Number, record::Kind::Name, "gold", true);
-  const auto rows = store.Answers();
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].number, 8);
-  EXPECT_EQ(rows[0].answer, "oxygen");
-  EXPECT_EQ(rows[1].name, "Gold");
-  sqlite3_open(path.c_str(), &db);
+}
+
+int64_t SqlValue(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
-  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(s, 0), record::Store::kSchemaVersion);
+  sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+  const int64_t value = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
   sqlite3_finalize(s);
   sqlite3_close(db);
+  return value;
+}
+
+constexpr const char* kSchema1 =
+    "CREATE TABLE answers (id INTEGER PRIMARY KEY, at INTEGER NOT NULL,"
+    " number INTEGER NOT NULL, given TEXT NOT NULL, asked TEXT NOT NULL,"
+    " answer TEXT NOT NULL, right INTEGER NOT NULL);"
+    "INSERT INTO answers (at, number, given, asked, answer, right)"
+    " VALUES (1800000000, 8, 'symbol', 'name', 'oxygen', 1),"
+    " (1800000010, 8, 'symbol', 'number', '9', 0);"
+    "PRAGMA user_version=1;";
+constexpr const char* kSchema2 =
+    "ALTER TABLE answers ADD COLUMN symbol TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE answers ADD COLUMN name TEXT NOT NULL DEFAULT '';"
+    "CREATE TABLE shown (id INTEGER PRIMARY KEY, at INTEGER NOT NULL, number INTEGER NOT NULL,"
+    " how TEXT NOT NULL); PRAGMA user_version=2;";
+
+// Records of the first schemas (answers without the element's symbol and name, no screens;
+// then no memory of the facts) are brought up to the present one, their answers kept and
+// each fact's memory made from them; they carry the mark from then on. Shown read-only, an
+// old record is read as it is and not changed.
+TEST(LearnerRecord, OlderSchemasAreMigrated) {
+  for (const std::string& schema : {std::string(kSchema1), std::string(kSchema1) + kSchema2}) {
+    TempDir dir;
+    const std::string path = dir.File("record.sqlite3");
+    Sql(path, schema);
+    {
+      record::Store reader;
+      ASSERT_TRUE(reader.OpenToRead(path)) << reader.failure();
+      EXPECT_EQ(reader.Facts()[size_t(Fact{8, Kind::Symbol, Kind::Number}.Index())].lapses, 1);
+    }
+    EXPECT_LE(SqlValue(path, "PRAGMA user_version"), 2);
+    record::Store store;
+    ASSERT_TRUE(store.Open(path)) << store.failure();
+    store.Answer(kGold, Kind::Number, Kind::Name, "gold", true);
+    const auto rows = store.Answers();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].answer, "oxygen");
+    EXPECT_EQ(rows[2].name, "Gold");
+    const FactState& named = store.Facts()[size_t(Fact{8, Kind::Symbol, Kind::Name}.Index())];
+    EXPECT_EQ(named.reviews, 1);
+    EXPECT_TRUE(named.last_right);
+    EXPECT_EQ(store.Facts()[size_t(Fact{79, Kind::Number, Kind::Name}.Index())].reviews, 1);
+    EXPECT_EQ(SqlValue(path, "PRAGMA user_version"), record::Store::kSchemaVersion);
+    EXPECT_EQ(SqlValue(path, "PRAGMA application_id"), record::Store::kApplicationId);
+    EXPECT_EQ(SqlValue(path, "SELECT count(*) FROM facts"), 3);
+  }
+}
+
+// A migration that cannot finish (here a table of the new schema's name is in the way) leaves
+// the record as it was: its version and every answer.
+TEST(LearnerRecord, AMigrationCutShortLeavesTheRecordWhole) {
+  TempDir dir;
+  const std::string path = dir.File("record.sqlite3");
+  Sql(path, std::string(kSchema1) + kSchema2 + "CREATE TABLE facts (x);");
+  record::Store store;
+  EXPECT_FALSE(store.Open(path));
+  EXPECT_NE(store.failure().find("bring it up to date"), std::string::npos) << store.failure();
+  EXPECT_EQ(SqlValue(path, "PRAGMA user_version"), 2);
+  EXPECT_EQ(SqlValue(path, "SELECT count(*) FROM answers"), 2);
+  EXPECT_EQ(SqlValue(path, "SELECT count(*) FROM pragma_table_info('answers')"), 9);
 }
 
 // A record that cannot be kept is said so, and taking an answer then does nothing (and never
@@ -144,7 +341,7 @@ TEST(LearnerRecord, RecordsThatCannotBeKept) {
     SCOPED_TRACE(path);
     record::Store store;
     EXPECT_FALSE(store.Open(path) && store.failure().empty());
-    store.Answer(kIron, record::Kind::Name, record::Kind::Number, "26", true);
+    store.Answer(kIron, Kind::Name, Kind::Number, "26", true);
     store.Shown(kIron, "find");
     EXPECT_FALSE(store.failure().empty());
     EXPECT_TRUE(store.Answers().empty());
@@ -157,51 +354,141 @@ TEST(LearnerRecord, AReadOnlyRecordCannotBeKept) {
   TempDir dir;
   record::Store store;
   ASSERT_TRUE(store.Open(dir.File("read-only.sqlite3")));
-  store.Answer(kIron, record::Kind::Name, record::Kind::Number, "26", true);
+  store.Answer(kIron, Kind::Name, Kind::Number, "26", true);
   std::filesystem::permissions(dir.File("read-only.sqlite3"), std::filesystem::perms::owner_read);
   record::Store reader;
   reader.Open(dir.File("read-only.sqlite3"));
-  reader.Answer(kIron, record::Kind::Name, record::Kind::Number, "26", true);
+  reader.Answer(kIron, Kind::Name, Kind::Number, "26", true);
   EXPECT_FALSE(reader.failure().empty());
 }
 
-// Where the learner stands: not met, missed last time, learning, known (right three times
-// in a row), and the report's counts and most missed.
-TEST(LearnerRecord, WhereTheLearnerStands) {
-  auto row = [](int number, const char* name, bool right) {
-    record::AnswerRow r;
-    r.number = number;
-    r.name = name;
-    r.given = "name";
-    r.right = right;
-    return r;
+// Files that are not records are never written, opened to keep or to read: another
+// program's database, a record of a newer schema, an empty file (here behind a symlink), a
+// device; nothing is left beside them either.
+TEST(LearnerRecord, FilesThatAreNotRecordsAreLeftAlone) {
+  TempDir dir;
+  Sql(dir.File("other.db"), "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine');");
+  Sql(dir.File("newer.sqlite3"), std::string(kSchema1) + kSchema2 +
+                                     "PRAGMA user_version=9; PRAGMA application_id=" +
+                                     std::to_string(record::Store::kApplicationId));
+  dir.Write("empty", "");
+  std::filesystem::create_symlink(dir.File("empty"), dir.File("link.sqlite3"));
+  struct Case {
+    std::string path, why;
   };
-  const std::vector<record::AnswerRow> rows = {
-      row(1, "Hydrogen", false), row(2, "Helium", true),   row(3, "Lithium", true),
-      row(3, "Lithium", true),   row(3, "Lithium", true),  row(2, "Helium", false),
-      row(8, "Oxygen", true),    row(1, "Hydrogen", false)};
-  const auto stands = record::Stands(rows);
-  EXPECT_EQ(stands[1], record::Stand::Missed);
-  EXPECT_EQ(stands[2], record::Stand::Missed);
-  EXPECT_EQ(stands[3], record::Stand::Known);
-  EXPECT_EQ(stands[8], record::Stand::Learning);
-  EXPECT_EQ(stands[26], record::Stand::NotMet);
-  const std::string report = record::ProgressReport(rows, false);
-  EXPECT_NE(report.find("x missed last time: 2"), std::string::npos) << report;
-  EXPECT_NE(report.find("+ known: 1"), std::string::npos);
-  EXPECT_NE(report.find("~ learning: 1"), std::string::npos);
-  EXPECT_NE(report.find(". not met yet: 114"), std::string::npos);
-  EXPECT_NE(report.find("Most missed: Hydrogen (2), Helium (1)"), std::string::npos) << report;
-  EXPECT_NE(report.find("given the name     62% of 8"), std::string::npos) << report;
+  const Case cases[] = {{dir.File("other.db"), "it is not a Tessivar record"},
+                        {dir.File("newer.sqlite3"), "written by a newer Tessivar (schema 9)"},
+                        {dir.File("link.sqlite3"), "it is not a Tessivar record"},
+                        {"/dev/null", "it is not a regular file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string before = c.path == "/dev/null" ? "" : ReadBytes(c.path);
+    for (bool write : {false, true}) {
+      record::Store store;
+      EXPECT_FALSE(write ? store.Open(c.path) : store.OpenToRead(c.path));
+      EXPECT_NE(store.failure().find(c.why), std::string::npos) << store.failure();
+      store.Answer(kIron, Kind::Name, Kind::Number, "26", true);
+    }
+    if (c.path != "/dev/null") {
+      EXPECT_EQ(ReadBytes(c.path), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(c.path + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(c.path + "-journal"));
+  }
+  EXPECT_FALSE(std::filesystem::exists("/dev/null-journal"));
+}
+
+// A record is the learner's alone: made readable by them only whatever the umask, and an
+// older record made readable by all is closed to others when next kept.
+TEST(LearnerRecord, TheRecordIsPrivate) {
+  TempDir dir;
+  const mode_t umask_was = ::umask(022);
+  {
+    record::Store store;
+    ASSERT_TRUE(store.Open(dir.File("record.sqlite3"))) << store.failure();
+    store.Answer(kIron, Kind::Name, Kind::Number, "26", true);
+    for (const char* end : {"", "-wal", "-shm"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(dir.File(std::string("record.sqlite3") + end).c_str(), &st), 0) << end;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << end;
+    }
+  }
+  ::chmod(dir.File("record.sqlite3").c_str(), 0644);
+  {
+    record::Store store;
+    ASSERT_TRUE(store.Open(dir.File("record.sqlite3"))) << store.failure();
+  }
+  struct stat st {};
+  ::stat(dir.File("record.sqlite3").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ::umask(umask_was);
+}
+
+// Where the learner stands: a turn with any miss is a miss for its element, whatever came
+// after it in that turn (helium: 3, then He); two right turns minutes apart leave an element
+// learning, reviews on later days make it known; the counts, today's answers, what is due by
+// tomorrow, the most missed, the shares rounded, and the map with the symbols and chances.
+TEST(LearnerRecord, WhereTheLearnerStands) {
+  TimeZone utc("UTC0");
+  const record::fsrs::Model model;
+  std::vector<FactState> facts(record::kFactSlots);
+  std::vector<record::AnswerRow> rows;
+  record::Turns turns;
+  int64_t id = 0;
+  auto answer = [&](int64_t at, int number, const char* symbol, const char* name, Kind asked,
+                    bool right) {
+    const Review r = At(at, number, asked, right);
+    record::Take(facts[size_t(r.fact.Index())], model, r, turns.Of(++id, r));
+    rows.push_back({record::UtcText(at), at, number, symbol, name, "name", record::KindName(asked),
+                    right ? "x" : "y", right});
+  };
+  auto turn = [&](int64_t at, int number, const char* symbol, const char* name, bool number_right,
+                  bool symbol_right) {
+    answer(at, number, symbol, name, Kind::Number, number_right);
+    answer(at + 10, number, symbol, name, Kind::Symbol, symbol_right);
+  };
+  const int64_t now = kT0 + 40 * kDay;
+  turn(now - 600, 2, "He", "Helium", false, true);   // 3, then He
+  turn(now - 500, 1, "H", "Hydrogen", true, false);  // missed in the second answer
+  turn(now - 400, 3, "Li", "Lithium", true, true);   // twice today: learning
+  turn(now - 300, 3, "Li", "Lithium", true, true);
+  for (int64_t days : {40, 39, 36, 29}) turn(now - days * kDay, 8, "O", "Oxygen", true, true);
+  const record::Summary s = record::Summarize(rows, facts, now);
+  EXPECT_EQ(s.stands[1], record::Stand::Missed);
+  EXPECT_EQ(s.stands[2], record::Stand::Missed);
+  EXPECT_EQ(s.stands[3], record::Stand::Learning);
+  EXPECT_EQ(s.stands[8], record::Stand::Known);
+  EXPECT_EQ(s.stands[26], record::Stand::NotMet);
+  EXPECT_EQ(s.today_answers, 8);
+  EXPECT_EQ(s.today_missed, 2);
+  EXPECT_EQ(s.due_tomorrow, 2);  // hydrogen and helium missed; lithium is due in two days
+  EXPECT_NEAR(s.recall[8],
+              model.Retrievability(29, facts[size_t(8 * 9 + 1)].memory.stability) / 2 +
+                  model.Retrievability(29, facts[size_t(8 * 9 + 2)].memory.stability) / 2,
+              1e-3);
+  const std::string report = record::ProgressReport(s, int(rows.size()), false);
+  for (const char* line :
+       {"x missed last time: 2", "+ known: 1", "~ learning: 1", ". not met yet: 114",
+        "Today: 8 answers, 2 missed. Due by tomorrow: 2", "Most missed: Hydrogen (1), Helium (1)",
+        "given the name     88% of 16"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
   size_t widest = 0;
   for (size_t start = 0, end; start < report.size(); start = end + 1) {
     end = report.find('\n', start);
     widest = std::max(widest, end - start);
   }
   EXPECT_LE(widest, 80u);
-  // The map: hydrogen missed in period 1, group 1; lithium known in period 2.
+  // The map: hydrogen missed in period 1, group 1, its symbol under it; lithium in period 2.
   EXPECT_NE(report.find("\nPeriod 1  1x"), std::string::npos) << report;
-  EXPECT_NE(report.find("\n2         3+"), std::string::npos) << report;
+  EXPECT_NE(report.find("\n          H"), std::string::npos) << report;
+  EXPECT_NE(report.find("\n2         3~"), std::string::npos) << report;
+  EXPECT_NE(report.find("\n         Li"), std::string::npos) << report;
+  // The page's JSON says the same.
+  const std::string json = record::ProgressJson(s, rows);
+  EXPECT_NE(json.find("\"symbols\":[\"H\",\"He\",\"Li\""), std::string::npos);
+  EXPECT_NE(json.find("\"today\":{\"answers\":8,\"missed\":2},\"due_tomorrow\":2"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -339,7 +339,7 @@
   const reviewButton = document.getElementById('review');
   function showReview() {
     reviewButton.setAttribute('aria-pressed', String(review));
-    reviewButton.textContent = `Quiz: ${review ? 'review what is missed' : 'at random'}`;
+    reviewButton.textContent = `Quiz: ${review ? 'review for what you will know in a week' : 'at random'}`;
   }
   showReview();
   reviewButton.addEventListener('click', () => {
@@ -361,19 +361,24 @@
   function showProgress() {
     const p = progress();
     const cells = elements || [];
-    const table = elementTable('Where you stand with each element', cells,
-      (cell) => `${cell.number} ${cell.symbol}: ${p.stands[cell.number - 1]}`);
+    const chance = (n) => p.recall[n - 1] === null ? ''
+      : `, ${Math.min(99, Math.round(p.recall[n - 1] * 100))} % recalled now`;
+    const table = elementTable('Where you stand with each element, and the chance you recall it now',
+      cells, (cell) => `${cell.number} ${cell.symbol}: ${p.stands[cell.number - 1]}${chance(cell.number)}`);
     const counts = document.createElement('ul');
     for (const [stand, count] of Object.entries(p.counts)) {
       counts.appendChild(document.createElement('li')).textContent = `${stand}: ${count}`;
     }
+    const today = document.createElement('p');
+    today.textContent = `Today: ${p.today.answers} answers, ${p.today.missed} missed. ` +
+      `Due by tomorrow: ${p.due_tomorrow} elements.`;
     const missed = document.createElement('p');
     missed.textContent = 'Most missed: ' + (p.missed.length
       ? p.missed.map(([name, misses]) => `${name} (${misses})`).join(', ') : 'none');
     const shares = document.createElement('ul');
     for (const [given, [right, asked]] of Object.entries(p.shares)) {
       shares.appendChild(document.createElement('li')).textContent = asked
-        ? `Given the ${given}: ${Math.floor(right * 100 / asked)} % right of ${asked}`
+        ? `Given the ${given}: ${Math.round(right * 100 / asked)} % right of ${asked}`
         : `Given the ${given}: none asked yet`;
     }
     if (csvUrl) URL.revokeObjectURL(csvUrl);
@@ -382,7 +387,7 @@
       textContent: 'Download CSV' });
     const note = document.createElement('p');
     note.textContent = 'The record stays in this browser: nothing is sent anywhere.';
-    progressBox.replaceChildren(table, counts, missed, shares, link, note);
+    progressBox.replaceChildren(table, counts, today, missed, shares, link, note);
   }
   progressButton.addEventListener('click', () => {
     const open = progressBox.hidden;
