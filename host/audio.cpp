@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -87,8 +88,9 @@ int64_t Audio::Played() const {
   return state_ == State::Open ? base_ + shared_->taken.load() : base_;
 }
 
-void Audio::Send(const SoundMessage& message) {
-  (void)!::send(channel_, &message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT);
+bool Audio::Send(const SoundMessage& message) {
+  if (::send(channel_, &message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) return true;
+  return errno != EPIPE && errno != ECONNRESET && errno != ENOTCONN;  // else the player is gone
 }
 
 uint64_t Audio::Tone(double hz, double seconds, uint64_t now) {
@@ -103,9 +105,8 @@ uint64_t Audio::Tone(double hz, double seconds, uint64_t now) {
   tone.hz = hz;
   tone.start = placed.start - base_;
   tone.samples = placed.samples;
-  if (state_ == State::Open) {
-    Send(tone);
-  } else {
+  if (state_ != State::Open || !Send(tone)) {
+    lost_ = lost_ || state_ == State::Open;  // for a new player to play it
     waiting_.push_back(tone);
   }
   drained_ = false;
@@ -125,16 +126,29 @@ void Audio::Run() {
       changed_.wait(lock);
       continue;
     }
+    const bool reaped = pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_;
+    if (reaped || lost_) {
+      LosePlayer(lock, reaped);
+      continue;
+    }
     // Until the last tone has played, then a moment of silence, then the player goes.
+    // (and a look, ten times a second, whether the player is still there)
     if (const int64_t left = queue_end_ - Played(); left > 0) {
-      changed_.wait_for(lock, std::chrono::microseconds(left * 1'000'000 / kRate + 5'000));
+      changed_.wait_for(lock, std::chrono::microseconds(
+                                  std::min<int64_t>(left * 1'000'000 / kRate + 5'000, 100'000)));
       continue;
     }
     if (!drained_) {
       drained_ = true;
       drained_at_ = Clock::now();
     }
-    const Clock::time_point until = drained_at_ + std::chrono::milliseconds(kLingerMillis);
+    // The linger ends when the player has gone: what it takes after it is told (the last
+    // samples still in the device, the playing out of twice its lead, and the closing of the
+    // device, some 40 ms) is part of it.
+    const auto ending = std::chrono::microseconds(3 * lead_ * 1'000'000 / kRate + 40'000);
+    const Clock::time_point until =
+        drained_at_ + std::chrono::milliseconds(kLingerMillis) -
+        std::min<Clock::duration>(ending, std::chrono::milliseconds(kLingerMillis));
     if (Clock::now() >= until) {
       StopPlayer(lock);
     } else {
@@ -191,6 +205,24 @@ bool Audio::StartPlayer(std::unique_lock<std::mutex>& lock) {
   for (const SoundMessage& tone : waiting_) Send(tone);
   waiting_.clear();
   return true;
+}
+
+// A player that has gone (a crash, a kill): reaped at once (`reaped`: it is already). The
+// tones it held are lost with it, and the next tone starts a new one on a stream of its own;
+// after kMaxLost of them the tones are silent, and the learner is told at the end.
+void Audio::LosePlayer(std::unique_lock<std::mutex>& lock, bool reaped) {
+  constexpr int kMaxLost = 3;
+  lost_ = false;
+  if (reaped) pid_ = -1;  // never waited for or signalled again
+  StopPlayer(lock);
+  waiting_.clear();
+  timeline_ = ToneTimeline(kRate);
+  queue_end_ = base_;
+  if (++players_lost_ >= kMaxLost) {
+    state_ = State::Unavailable;
+    notice_ = "tessivar: the sound player stopped " + std::to_string(players_lost_) +
+              " times: the tones after were silent\n";
+  }
 }
 
 // Tells the player to play out what it has and end, and waits for it (three seconds at

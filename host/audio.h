@@ -48,8 +48,9 @@ class Audio {
   void Run();
   bool StartPlayer(std::unique_lock<std::mutex>& lock);
   void StopPlayer(std::unique_lock<std::mutex>& lock);
+  void LosePlayer(std::unique_lock<std::mutex>& lock, bool reaped);
   int64_t Played() const;
-  void Send(const SoundMessage& message);
+  bool Send(const SoundMessage& message);  // false: the player is gone
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -67,6 +68,8 @@ class Audio {
   SoundShared* shared_ = nullptr;
   pid_t pid_ = -1;
   std::string notice_;
+  bool lost_ = false;     // a tone could not reach the player: it is gone
+  int players_lost_ = 0;  // players that went without being told to
 };
 
 }  // namespace host

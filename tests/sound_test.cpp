@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "main/quiz.h"
 #include "main/screen_frame.h"
 #include "pc/machine.h"
+#include "tests/support/pty.h"
 #include "tests/support/session.h"
 
 namespace {
@@ -154,6 +156,50 @@ TEST(Sound, TheDummyDriverPlaysAndCloses) {
   }
   real.audio.Close();
   EXPECT_EQ(real.audio.Notice(), "");
+}
+
+// The state letter of a process (Z: a zombie); 0 where there is none.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const size_t paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
+}
+
+// Waits (five seconds at most) until `done` holds.
+template <typename Done>
+bool Within(double seconds, Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A player killed during a tone is reaped at once, and a new one plays the next tone; nothing
+// is said of it. The player stays 1.5 s after the last tone has played, the playing out of
+// the device's buffer counted in.
+TEST(Sound, APlayerThatGoesIsReplacedAndOneThatLingersGoesInTime) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  host::Audio audio;
+  audio.Tone(440, 2, host::MonotonicMicros());
+  ASSERT_TRUE(Within(5, [&] { return audio.player() > 0; }));
+  const pid_t first = audio.player();
+  ASSERT_TRUE(testing_support::SignalProcess(first, SIGKILL));
+  EXPECT_TRUE(Within(0.5, [&] { return ProcessState(first) == 0; })) << ProcessState(first);
+  audio.Tone(880, 0.2, host::MonotonicMicros());
+  ASSERT_TRUE(Within(5, [&] { return audio.player() > 0 && audio.player() != first; }));
+  const pid_t second = audio.player();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // until it plays in step
+  const uint64_t end = audio.Tone(660, 0.1, host::MonotonicMicros());
+  ASSERT_TRUE(Within(5, [&] { return ProcessState(second) == 0; }));
+  const double lingered = double(host::MonotonicMicros() - end) / 1e6;
+  EXPECT_GT(lingered, 1.4);
+  EXPECT_LT(lingered, 1.55) << lingered;
+  audio.Close();
+  EXPECT_EQ(audio.Notice(), "");
 }
 
 }  // namespace
