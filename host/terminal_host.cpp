@@ -608,12 +608,14 @@ uint32_t SeenAs(uint8_t ch, uint8_t attr, bool monochrome, bool bright_backgroun
 
 bool TerminalHost::DrawCells(const uint8_t* cells, bool monochrome, bool bright_backgrounds) {
   if (need_clear_) {
-    // A cleared screen is in the terminal's own background, which may be white; every cell
-    // is painted then, unless the terminal erased it in the PC's black.
+    // A cleared screen is in the terminal's own background, which may be white, or in the
+    // PC's black where the terminal erases in the colour set (bce); but a multiplexer between
+    // may keep the erased cells as its own (tmux's last cells of the last row, a pane's
+    // capture): every cell is painted anew after a clear, each in the PC's colours.
     constexpr uint32_t kNotThePcs = ~0u;
-    const bool black = writer_.Clear(LookFor(0x07, monochrome, bright_backgrounds));
+    writer_.Clear(LookFor(0x07, monochrome, bright_backgrounds));
     need_clear_ = false;
-    shown_.fill(black ? SeenAs(' ', 0x07, monochrome, bright_backgrounds) : kNotThePcs);
+    shown_.fill(kNotThePcs);
     shown_valid_ = true;
   }
   // The cells that look different now; a short run of unchanged ones between two of them

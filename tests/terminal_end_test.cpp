@@ -58,7 +58,9 @@ TEST(TerminalEnd, ALateAnswerNeverReachesTheShell) {
 }
 
 // On a terminal whose own background is white, every cell of LUMBRISK's credits and loading
-// screen and of KORVANE's main menu is painted in the PC's colours, the black ones too.
+// screen and of KORVANE's main menu is painted in the PC's colours, the black ones too, and
+// the last ones of the last row: under tmux's own TERM and under an xterm's that claims to
+// erase in the colour set (bce).
 TEST(TerminalEnd, EveryCellInThePcsColoursOnALightTerminal) {
   auto expect_every_cell_coloured = [](Tmux& tmux, const std::string& screen) {
     const auto cells = tmux.Cells(true);
@@ -77,10 +79,16 @@ TEST(TerminalEnd, EveryCellInThePcsColoursOnALightTerminal) {
   ASSERT_TRUE(lumbrisk.WaitFor("File not found", 15)) << lumbrisk.Capture();
   expect_every_cell_coloured(lumbrisk, "the loading screen");
 
-  KorvaneInTmux korvane;
-  korvane.tmux->SetOption("window-style bg=white");
-  korvane.ToMenu();
-  expect_every_cell_coloured(*korvane.tmux, "the main menu");
+  for (const char* term : {"tmux-256color", "xterm-256color"}) {
+    TempDir dir;
+    testing_support::CopyShippedFiles(dir);
+    Tmux korvane(RunDir() + "/korvane" + kAfter, dir.path(), 80, 25, term);
+    korvane.SetOption("window-style bg=white");
+    ASSERT_TRUE(korvane.WaitFor("The flashing brackets")) << korvane.Capture();
+    korvane.SendText("x");
+    ASSERT_TRUE(korvane.WaitFor("Beep Sounds are ON")) << korvane.Capture();
+    expect_every_cell_coloured(korvane, std::string("the main menu, TERM=") + term);
+  }
 }
 
 // A terminal that stops reading during the star field (a link that hangs) holds LUMBRISK's
