@@ -145,7 +145,7 @@ std::string Json(const std::string& text) {
 }  // namespace
 
 Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactState>& facts,
-                  int64_t now) {
+                  const std::vector<int>& shown, int64_t now) {
   const fsrs::Model model;
   const int today = CalendarDay(now);
   Summary s;
@@ -177,6 +177,10 @@ Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactStat
       ++s.shares[g].second;
     }
   }
+  for (size_t n = 1; n < shown.size() && n <= size_t(kElements); ++n) {
+    s.screens_seen += shown[n];
+    s.elements_seen += shown[n] > 0;
+  }
   s.most_missed = MostMissed(rows);
   return s;
 }
@@ -193,6 +197,8 @@ std::string ProgressReport(const Summary& summary, int answers, bool colour) {
   out += "\nToday: " + std::to_string(summary.today_answers) + " answers, " +
          std::to_string(summary.today_missed) +
          " missed. Due by tomorrow: " + std::to_string(summary.due_tomorrow) + " elements.\n";
+  out += "Element screens seen in find and study: " + std::to_string(summary.screens_seen) +
+         ", of " + std::to_string(summary.elements_seen) + " elements.\n";
   out += "\nMost missed:";
   if (summary.most_missed.empty()) out += " none";
   for (size_t i = 0; i < summary.most_missed.size(); ++i) {
@@ -244,7 +250,9 @@ std::string ProgressJson(const Summary& summary, const std::vector<AnswerRow>& r
   }
   out += "},\"today\":{\"answers\":" + std::to_string(summary.today_answers) +
          ",\"missed\":" + std::to_string(summary.today_missed) +
-         "},\"due_tomorrow\":" + std::to_string(summary.due_tomorrow) + ",\"missed\":[";
+         "},\"due_tomorrow\":" + std::to_string(summary.due_tomorrow) +
+         ",\"seen\":{\"screens\":" + std::to_string(summary.screens_seen) +
+         ",\"elements\":" + std::to_string(summary.elements_seen) + "},\"missed\":[";
   for (size_t i = 0; i < summary.most_missed.size(); ++i) {
     out += std::string(i ? "," : "") + "[" + Json(summary.most_missed[i].first) + "," +
            std::to_string(summary.most_missed[i].second) + "]";

@@ -24,6 +24,7 @@ struct Summary {
   std::vector<std::string> symbols;
   std::array<int, 4> counts{};  // of each stand
   int today_answers = 0, today_missed = 0, due_tomorrow = 0;
+  int screens_seen = 0, elements_seen = 0;               // element screens shown by find and study
   std::vector<std::pair<std::string, int>> most_missed;  // up to ten: name and misses
   std::array<std::pair<int, int>, 3> shares{};           // right and asked, given each kind
 };
@@ -31,8 +32,9 @@ struct Summary {
 // Where the learner stands with each element: not met yet (never asked), missed last time (a
 // miss in its last turn), known (every fact of it recalled nine times in ten now and still a
 // week from now), learning (the rest).
+// `shown`: the element screens shown of each element (Store::ShownCounts).
 Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactState>& facts,
-                  int64_t now);
+                  const std::vector<int>& shown, int64_t now);
 
 // The report, within 80 columns; `colour`: ANSI colours beside the marks.
 std::string ProgressReport(const Summary& summary, int answers, bool colour);
@@ -43,8 +45,8 @@ std::string AnswersCsv(const std::vector<AnswerRow>& rows);
 
 // The same for the web page to lay out: {"stands": [...118 words], "symbols": [...],
 // "recall": [... 0 to 1, or null], "counts": {...}, "today": {"answers": n, "missed": n},
-// "due_tomorrow": n, "missed": [[name, misses], ...], "shares": {"name": [right, asked], ...},
-// "csv": "...", "answers": [{...}, ...]}.
+// "due_tomorrow": n, "seen": {"screens": n, "elements": n}, "missed": [[name, misses], ...],
+// "shares": {"name": [right, asked], ...}, "csv": "...", "answers": [{...}, ...]}.
 std::string ProgressJson(const Summary& summary, const std::vector<AnswerRow>& rows);
 
 }  // namespace record

@@ -241,7 +241,8 @@ int ReviewSchedule::Choose(int low, int high, Kind given, int64_t now) {
   // kinds that together hold 99 % of the weight.
   std::vector<size_t> order(weights.size());
   for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return weights[a] > weights[b]; });
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return weights[a] > weights[b]; });
   std::vector<double> worth(size_t(high - low + 1), 0.0);
   double held = 0;
   for (size_t k : order) {

@@ -372,6 +372,15 @@ std::vector<AnswerRow> Store::Answers() {
   return rows;
 }
 
+std::vector<int> Store::ShownCounts() {
+  std::vector<int> counts(kElements + 1, 0);
+  Statement s(db_, "SELECT number, count(*) FROM shown GROUP BY number");
+  while (s.Row()) {
+    if (s.Int(0) >= 1 && s.Int(0) <= kElements) counts[size_t(s.Int(0))] = s.Int(1);
+  }
+  return counts;
+}
+
 // The schedule learns the learner from the latest answers; a fact whose answers began before
 // them starts from the state the record keeps.
 void Store::LoadSchedule() {

@@ -52,6 +52,8 @@ class Store : public Recorder {
   int ReviewPick(int low, int high, Kind given) override;
 
   std::vector<AnswerRow> Answers();
+  // How many element screens were shown of each element, by atomic number (0 to 118).
+  std::vector<int> ShownCounts();
   // Every fact's state, by Fact::Index().
   const std::vector<FactState>& Facts() const { return facts_; }
   // Why the record could not be kept ("" while all is well).

@@ -73,7 +73,8 @@ int Progress(const std::string& path, bool csv) {
   const char* term = std::getenv("TERM");
   const bool colour = ::isatty(STDOUT_FILENO) && term && std::strcmp(term, "dumb") != 0 &&
                       std::getenv("NO_COLOR") == nullptr;
-  const record::Summary summary = record::Summarize(rows, store.Facts(), record::Now());
+  const record::Summary summary =
+      record::Summarize(rows, store.Facts(), store.ShownCounts(), record::Now());
   std::fputs(record::ProgressReport(summary, int(rows.size()), colour).c_str(), stdout);
   return 0;
 }

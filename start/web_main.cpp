@@ -113,8 +113,9 @@ EMSCRIPTEN_KEEPALIVE const char* tessivar_progress_json() {
   const std::vector<record::AnswerRow> rows =
       g_record ? g_record->store().Answers() : std::vector<record::AnswerRow>();
   const std::vector<record::FactState> none(record::kFactSlots);
-  const record::Summary summary =
-      record::Summarize(rows, g_record ? g_record->store().Facts() : none, record::Now());
+  const record::Summary summary = record::Summarize(
+      rows, g_record ? g_record->store().Facts() : none,
+      g_record ? g_record->store().ShownCounts() : std::vector<int>(), record::Now());
   json = record::ProgressJson(summary, rows);
   return json.c_str();
 }

@@ -3,10 +3,12 @@
 // damaged record that never stops a session, a kill that loses at most the answer in flight,
 // and two sessions at once that both record.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -35,6 +37,16 @@ std::string Run(const std::string& command) {
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   ::pclose(pipe);
   return out;
+}
+
+// The command's output and its exit status.
+std::pair<std::string, int> TessivarStatus(const std::string& record, const std::string& args) {
+  TempDir out;
+  const int status =
+      std::system(("TESSIVAR_RECORD=" + record + " " + std::string(TESSIVAR_BUILD_DIR) +
+                   "/tessivar " + args + " >" + out.File("out") + " 2>&1 </dev/null")
+                      .c_str());
+  return {out.Read("out"), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 std::string Tessivar(const std::string& record, const std::string& args) {
@@ -184,6 +196,43 @@ TEST(RecordTerminal, AKillLosesAtMostOneAndTwoSessionsBothRecord) {
   Another(*first.tmux, true);
   Turn(*first.tmux, false);
   EXPECT_EQ(CsvLines(Tessivar(record, "--progress --csv")).size() - 1, kept + 6);
+}
+
+// --forget deletes only a record: where there is none it says so; another file, a folder or
+// another program's database is refused with exit status 1 and left as it was.
+TEST(RecordTerminal, ForgetDeletesOnlyARecord) {
+  TempDir dir;
+  dir.Write("notes.txt", "mine\n");
+  std::filesystem::create_directory(dir.File("folder"));
+  const auto none = TessivarStatus(dir.File("none.sqlite3"), "--forget --yes");
+  EXPECT_EQ(none.first, "There is no learner's record at " + dir.File("none.sqlite3") + ".\n");
+  EXPECT_EQ(none.second, 0);
+  struct Case {
+    const char *name, *why;
+  };
+  for (const Case c :
+       {Case{"notes.txt", "file is not a database"}, Case{"folder", "it is not a regular file"}}) {
+    const auto refused = TessivarStatus(dir.File(c.name), "--forget --yes");
+    EXPECT_NE(refused.first.find("is not deleted: " + std::string(c.why)), std::string::npos)
+        << refused.first;
+    EXPECT_EQ(refused.second, 1);
+    EXPECT_TRUE(dir.Exists(c.name));
+  }
+  EXPECT_EQ(dir.Read("notes.txt"), "mine\n");
+}
+
+// Without HOME (and no TESSIVAR_RECORD) the session runs all the same, and says at the end
+// why nothing was kept.
+TEST(RecordTerminal, NoHomeNoRecordButASession) {
+  KorvaneInTmux k("env -u HOME -u XDG_STATE_HOME -u TESSIVAR_RECORD ");
+  k.ToMenu();
+  k.Leave();
+  std::string screen = k.tmux->Capture();
+  screen.erase(std::remove(screen.begin(), screen.end(), '\n'), screen.end());
+  EXPECT_NE(screen.find("the learner's answers were not kept: no place for the learner's record"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "record/calendar.h"
 #include "record/progress_report.h"
@@ -321,13 +322,15 @@ TEST(LearnerRecord, OlderSchemasAreMigrated) {
 TEST(LearnerRecord, AMigrationCutShortLeavesTheRecordWhole) {
   TempDir dir;
   const std::string path = dir.File("record.sqlite3");
-  Sql(path, std::string(kSchema1) + kSchema2 + "CREATE TABLE facts (x);");
+  // From the first schema: its second step would be done before the third fails.
+  Sql(path, std::string(kSchema1) + "CREATE TABLE facts (x);");
   record::Store store;
   EXPECT_FALSE(store.Open(path));
   EXPECT_NE(store.failure().find("bring it up to date"), std::string::npos) << store.failure();
-  EXPECT_EQ(SqlValue(path, "PRAGMA user_version"), 2);
+  EXPECT_EQ(SqlValue(path, "PRAGMA user_version"), 1);
   EXPECT_EQ(SqlValue(path, "SELECT count(*) FROM answers"), 2);
-  EXPECT_EQ(SqlValue(path, "SELECT count(*) FROM pragma_table_info('answers')"), 9);
+  EXPECT_EQ(SqlValue(path, "SELECT count(*) FROM pragma_table_info('answers')"), 7);
+  EXPECT_EQ(SqlValue(path, "SELECT count(*) FROM sqlite_master WHERE name = 'shown'"), 0);
 }
 
 // A record that cannot be kept is said so, and taking an answer then does nothing (and never
@@ -424,6 +427,79 @@ TEST(LearnerRecord, TheRecordIsPrivate) {
   ::umask(umask_was);
 }
 
+// Another session holding the write lock for a moment (under the busy timeout) does not cost
+// an answer: the write waits for it.
+TEST(LearnerRecord, TwoSessionsWritingAtOnceBothKeepTheirs) {
+  TempDir dir;
+  const std::string path = dir.File("record.sqlite3");
+  record::Store first, second;
+  ASSERT_TRUE(first.Open(path));
+  ASSERT_TRUE(second.Open(path));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread holder([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  first.Answer(kIron, Kind::Name, Kind::Number, "26", true);
+  holder.join();
+  sqlite3_close(other);
+  second.Answer(kGold, Kind::Name, Kind::Number, "79", true);
+  EXPECT_EQ(first.failure(), "");
+  EXPECT_EQ(second.failure(), "");
+  EXPECT_EQ(first.Answers().size(), 2u);
+}
+
+// The CSV: every field a spreadsheet would take for a formula (= + - @, a tab, a carriage
+// return first) starts with a '; a quote, a comma or a line break in it is quoted.
+TEST(LearnerRecord, TheCsvDefusesFormulasAndQuotesWhatItMust) {
+  struct Case {
+    const char* typed;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"=1+1", "'=1+1"},    {"+49", "'+49"},     {"-3", "'-3"},          {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tx", "'\tx"},      {"\rx", "\"'\rx\""}, {"a\"b", "\"a\"\"b\""}, {"a,b", "\"a,b\""},
+      {"a\nb", "\"a\nb\""}, {"Fe", "Fe"}};
+  for (const Case& c : cases) {
+    record::AnswerRow row{
+        "2026-12-24T18:30:00Z", 0, 26, "Fe", "Iron", "name", "symbol", c.typed, false};
+    const std::string csv = record::AnswersCsv({row});
+    EXPECT_NE(csv.find(",name,symbol," + std::string(c.field) + ",0\r\n"), std::string::npos)
+        << c.typed << "\n"
+        << csv;
+  }
+}
+
+// The screens shown are kept for the element shown, and the learner sees them counted; the
+// most missed lists ten, the most misses first.
+TEST(LearnerRecord, ScreensShownAndTheMostMissedAsTheLearnerSeesThem) {
+  TempDir dir;
+  record::Store store;
+  ASSERT_TRUE(store.Open(dir.File("record.sqlite3")));
+  store.Shown(kGold, "find");
+  store.Shown(kGold, "random");
+  store.Shown(kIron, "sequential");
+  for (int n = 1; n <= 12; ++n) {
+    for (int miss = 0; miss < n; ++miss) {
+      store.Answer({n, "X", "E" + std::to_string(n)}, Kind::Name, Kind::Number, "0", false);
+    }
+  }
+  const record::Summary s =
+      record::Summarize(store.Answers(), store.Facts(), store.ShownCounts(), record::Now());
+  EXPECT_EQ(s.screens_seen, 3);
+  EXPECT_EQ(s.elements_seen, 2);
+  const std::string report = record::ProgressReport(s, 78, false);
+  EXPECT_NE(report.find("Element screens seen in find and study: 3, of 2 elements."),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Most missed: E12 (12), E11 (11), E10 (10), E9 (9), E8 (8), E7 (7), "
+                        "E6 (6), E5 (5), E4 (4), E3 (3)\n"),
+            std::string::npos)
+      << report;
+}
+
 // Where the learner stands: a turn with any miss is a miss for its element, whatever came
 // after it in that turn (helium: 3, then He); two right turns minutes apart leave an element
 // learning, reviews on later days make it known; the counts, today's answers, what is due by
@@ -453,7 +529,7 @@ TEST(LearnerRecord, WhereTheLearnerStands) {
   turn(now - 400, 3, "Li", "Lithium", true, true);   // twice today: learning
   turn(now - 300, 3, "Li", "Lithium", true, true);
   for (int64_t days : {40, 39, 36, 29}) turn(now - days * kDay, 8, "O", "Oxygen", true, true);
-  const record::Summary s = record::Summarize(rows, facts, now);
+  const record::Summary s = record::Summarize(rows, facts, {}, now);
   EXPECT_EQ(s.stands[1], record::Stand::Missed);
   EXPECT_EQ(s.stands[2], record::Stand::Missed);
   EXPECT_EQ(s.stands[3], record::Stand::Learning);

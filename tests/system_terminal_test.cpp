@@ -63,6 +63,20 @@ TEST(SystemTerminal, ARelativeTmpdirLeavesNothingBehind) {
   EXPECT_EQ(RunFolders(elsewhere.File("scratch")), 0);
 }
 
+// A learner's record named relative to the folder the command starts in is kept there, not in
+// the run's own folder that goes at the end.
+TEST(SystemTerminal, ARelativeRecordIsKeptWhereTheCommandStarted) {
+  TempDir elsewhere;
+  Tmux tmux(
+      "TESSIVAR_RECORD=mine.sqlite3 " + std::string(TESSIVAR_BUILD_DIR) + "/tessivar" + kAfter,
+      elsewhere.path());
+  ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 10)) << tmux.Capture();
+  tmux.SendText("x");
+  ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
+  ASSERT_NO_FATAL_FAILURE(QuitAtTheMenu(tmux));
+  EXPECT_TRUE(elsewhere.Exists("mine.sqlite3"));
+}
+
 TEST(SystemTerminal, TwoRunsAtOnce) {
   TempDir work, elsewhere;
   const std::string command =

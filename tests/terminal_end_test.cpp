@@ -91,6 +91,38 @@ TEST(TerminalEnd, EveryCellInThePcsColoursOnALightTerminal) {
   }
 }
 
+// What the terminal is sent for steady text and behind a multiplexer: with TESSIVAR_BLINK=off
+// a steady underline cursor (DECSCUSR 4), no blink attribute, and the terminal's own cursor
+// again at the end; the kitty graphics query (an APC string, which tmux takes for the pane's
+// title) only where no multiplexer is named, whatever TERM says.
+TEST(TerminalEnd, SteadyTextAndAMultiplexerAsTheTerminalIsTold) {
+  struct Case {
+    std::vector<std::string> env;
+    bool steady, apc;
+  };
+  const Case cases[] = {{{}, false, true},
+                        {{"TESSIVAR_BLINK=off"}, true, true},
+                        {{"TMUX=/tmp/tmux-1000/default,1234,0"}, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env.empty() ? "as it is" : c.env[0]);
+    TempDir dir;
+    testing_support::CopyShippedFiles(dir);
+    PtyProgram korvane(RunDir() + "/korvane", dir.path(), c.env);
+    ASSERT_TRUE(korvane.ReadUntil("flashing brackets", 10)) << korvane.output();
+    korvane.Type("x");
+    ASSERT_TRUE(korvane.ReadUntil("Beep Sounds are", 10));
+    korvane.ReadFor(0.6);  // a blink of the brackets
+    ASSERT_TRUE(korvane.Signal(SIGTERM));
+    ASSERT_NE(korvane.Wait(5), -1);
+    korvane.ReadFor(0.2);  // the last of it
+    const std::string& out = korvane.output();
+    EXPECT_EQ(out.find("\x1b[4 q") != std::string::npos, c.steady);
+    EXPECT_EQ(out.find("\x1b[2 q") != std::string::npos, c.steady);
+    EXPECT_EQ(out.find("\x1b[5m") != std::string::npos, !c.steady);
+    EXPECT_EQ(out.find("\x1b_G") != std::string::npos, c.apc);
+  }
+}
+
 // A terminal that stops reading during the star field (a link that hangs) holds LUMBRISK's
 // output; SIGTERM ends it all the same within a second, by the signal, the terminal's modes
 // given back.

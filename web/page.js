@@ -371,7 +371,8 @@
     }
     const today = document.createElement('p');
     today.textContent = `Today: ${p.today.answers} answers, ${p.today.missed} missed. ` +
-      `Due by tomorrow: ${p.due_tomorrow} elements.`;
+      `Due by tomorrow: ${p.due_tomorrow} elements. ` +
+      `Element screens seen in find and study: ${p.seen.screens}, of ${p.seen.elements} elements.`;
     const missed = document.createElement('p');
     missed.textContent = 'Most missed: ' + (p.missed.length
       ? p.missed.map(([name, misses]) => `${name} (${misses})`).join(', ') : 'none');
