@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +33,11 @@ bool WritePng(const Image& image, const std::string& path) {
   std::string part = path + ".XXXXXX";
   const int fd = ::mkstemp(part.data());
   if (fd < 0) return false;
+  // A picture is anyone's to read as the umask says, as a file made by open() would be (the
+  // temporary name alone is private): a web server running as another user serves the icons.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   FILE* file = ::fdopen(fd, "wb");
   bool written =
       file != nullptr && png_image_write_to_stdio(&png, file, 0, bytes.data(), 0, nullptr);

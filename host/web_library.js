@@ -11,20 +11,53 @@ mergeInto(LibraryManager.library, {
   },
 
   // The learner's record: its folder (IDBFS) mounted and read back from IndexedDB before the
-  // programs start; saved after every answer and when the page is hidden.
-  tessivar_web_load_record__deps: ['$Asyncify', '$IDBFS', '$FS'],
+  // programs start; saved after every answer and when the page is hidden. Returns 1 where the
+  // record can be kept; 0 where the browser has no IndexedDB (some embedded and
+  // private browsers), and the page runs with no record.
   tessivar_web_load_record: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       try {
         FS.mkdir('/record');
+        if (typeof indexedDB === 'undefined' || !indexedDB) {
+          wakeUp();
+          return;
+        }
         FS.mount(IDBFS, {}, '/record');
       } catch (e) {
         wakeUp();
         return;
       }
-      Module.tessivarPage.recordReady(function(done) { FS.syncfs(false, done); });
-      FS.syncfs(true, function() { wakeUp(); });
+      FS.syncfs(true, function() {
+        tessivarRecord.kept = 1;
+        Module.tessivarPage.recordReady(tessivarRecord.save);
+        wakeUp();
+      });
     });
+  },
+
+  // The record's saving: the whole folder to IndexedDB, and the stored record's connection,
+  // where the browser closed it (its site data cleared), opened anew and all saved again.
+  $tessivarRecord__deps: ['$IDBFS', '$FS'],
+  $tessivarRecord: {
+    kept: 0,  // 1 once the record is read back and can be kept
+    // done(error, cleared): cleared where the connection had been closed.
+    save: function(done) {
+      FS.syncfs(false, function(error) {
+        if (error && IDBFS.dbs) {
+          for (var name in IDBFS.dbs) delete IDBFS.dbs[name];
+          FS.syncfs(false, function(again) { done(again, true); });
+          return;
+        }
+        done(error, false);
+      });
+    },
+  },
+  tessivar_web_load_record__deps: ['$Asyncify', '$IDBFS', '$FS', '$tessivarRecord'],
+  // 1 where the record can be kept; 0 where the browser has no IndexedDB (some embedded and
+  // private browsers), and the page runs with no record.
+  tessivar_web_record_kept__deps: ['$tessivarRecord'],
+  tessivar_web_record_kept: function() {
+    return tessivarRecord.kept;
   },
   tessivar_web_save_record: function() {
     Module.tessivarPage.saveRecord();

@@ -26,6 +26,7 @@ void tessivar_web_ended(const char* message);
 void tessivar_web_started();
 void tessivar_web_say(const char* message);
 void tessivar_web_load_record();
+int tessivar_web_record_kept();
 void tessivar_web_save_record();
 int tessivar_web_quiz();
 }
@@ -133,8 +134,13 @@ int main() {
   g_host = &web;
   PlaceProgramFiles();
   tessivar_web_load_record();  // the folder read back from IndexedDB first
+  const bool kept = tessivar_web_record_kept() != 0;
   PageRecord page_record;
-  if (page_record.Open()) {
+  if (!kept) {
+    tessivar_web_say(
+        "Answers cannot be kept in this browser (it has no IndexedDB): every screen works, and "
+        "nothing is kept after the page is closed.");
+  } else if (page_record.Open()) {
     g_record = &page_record;
     record::UseRecorder(&page_record);
   } else {

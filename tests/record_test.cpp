@@ -276,8 +276,8 @@ constexpr const char* kSchema1 =
     " number INTEGER NOT NULL, given TEXT NOT NULL, asked TEXT NOT NULL,"
     " answer TEXT NOT NULL, right INTEGER NOT NULL);"
     "INSERT INTO answers (at, number, given, asked, answer, right)"
-    " VALUES (1800000000, 8, 'symbol', 'name', 'oxygen', 1),"
-    " (1800000010, 8, 'symbol', 'number', '9', 0);"
+    " VALUES (1700000000, 8, 'symbol', 'name', 'oxygen', 1),"
+    " (1700000010, 8, 'symbol', 'number', '9', 0);"
     "PRAGMA user_version=1;";
 constexpr const char* kSchema2 =
     "ALTER TABLE answers ADD COLUMN symbol TEXT NOT NULL DEFAULT '';"

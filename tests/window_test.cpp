@@ -331,7 +331,8 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 }
 
 // The screenshot's temporary file is made anew beside it: a link planted at the old
-// temporary name is never followed, and a failed rename leaves nothing behind.
+// temporary name is never followed, and a failed rename leaves nothing behind. The picture
+// is readable as the umask says (a web server of another user serves the site's icons).
 TEST(WindowFiles, TheScreenshotNeverWritesThroughALink) {
   TempDir dir;
   host::Image image;
@@ -340,7 +341,11 @@ TEST(WindowFiles, TheScreenshotNeverWritesThroughALink) {
   image.pixels = {0xFF0000, 0x0000FF};
   dir.Write("victim", "keep me");
   std::filesystem::create_symlink(dir.File("victim"), dir.File("shot.png.part"));
+  const mode_t mask = ::umask(022);
   ASSERT_TRUE(host::WritePng(image, dir.File("shot.png")));
+  ::umask(mask);
+  EXPECT_EQ(std::filesystem::status(dir.File("shot.png")).permissions(),
+            std::filesystem::perms(0644));
   EXPECT_EQ(dir.Read("victim"), "keep me");
   host::Image back;
   ASSERT_TRUE(host::ReadPng(dir.File("shot.png"), back));

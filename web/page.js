@@ -35,13 +35,17 @@
     const width = box.clientWidth, height = box.clientHeight;
     // A phone on its side: the screen takes the view's height, and as much width as gives
     // its cells 8 CSS px (its 4:3 shape given up for that).
-    if (window.matchMedia && window.matchMedia('(orientation: landscape) and (max-height: 500px)').matches) {
+    const media = (query) => Boolean(window.matchMedia && window.matchMedia(query).matches);
+    if (media('(orientation: landscape) and (max-height: 500px) and (min-width: 560px)')) {
       canvas.style.width = Math.min(width, Math.max(height * 4 / 3, 640)) + 'px';
       canvas.style.height = height + 'px';
       return;
     }
-    const fit = Math.min(width, height * 4 / 3);
-    const steps = Math.floor(Math.min(width * ratio / 640, height * ratio / 480));
+    // Held upright: the screen takes the width, whatever is below it.
+    const upright = media('(orientation: portrait), (max-width: 559px)');
+    const fit = upright ? width : Math.min(width, height * 4 / 3);
+    const steps = Math.floor(upright ? width * ratio / 640
+      : Math.min(width * ratio / 640, height * ratio / 480));
     const whole = steps * 640 / ratio;
     const cssWidth = steps >= 1 && whole >= fit * 0.75 ? whole : fit;
     canvas.style.width = cssWidth + 'px';
@@ -277,6 +281,17 @@
       window.localStorage.setItem('tessivar.' + name, on ? 'on' : 'off');
     } catch { /* a browser that keeps nothing */ }
   }
+  // A choice of the page's address that is none is said, as the terminal says it of its
+  // setting, and the page goes on as if it had not been given.
+  const addressNotes = [];
+  const addressChoices = { blink: ['on', 'off'], palette: ['vga', 'contrast'], quiz: ['random', 'review'] };
+  for (const [parameter, values] of Object.entries(addressChoices)) {
+    if (params.has(parameter) && !values.includes(params.get(parameter))) {
+      addressNotes.push(`${parameter}=${params.get(parameter)} is not a choice (use one of: ` +
+        `${values.join(', ')}); going on without it.`);
+      params.delete(parameter);
+    }
+  }
   function chosen(name, parameter, value, query) {
     if (params.has(parameter)) return params.get(parameter) === value;
     const kept = remembered(name);
@@ -310,7 +325,7 @@
 
   // Kept by the program in a folder that lives in IndexedDB: saved after every answer and
   // when the page is hidden, one save at a time, and the browser asked to keep it.
-  let syncRecord = null, saving = false, saveAgain = false;
+  let syncRecord = null, saving = false, saveAgain = false, toldCleared = false, toldUnsaved = false;
   function recordReady(sync) {
     syncRecord = sync;
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
@@ -322,8 +337,16 @@
       return;
     }
     saving = true;
-    syncRecord(() => {
+    syncRecord((error, cleared) => {
       saving = false;
+      if (cleared && !error && !toldCleared) {
+        toldCleared = true;
+        say('The browser cleared its stored data while Tessivar ran; every answer of this page ' +
+            'was kept again.');
+      } else if (error && !toldUnsaved) {
+        toldUnsaved = true;
+        say('The answers could not be saved in this browser: ' + error);
+      }
       if (saveAgain) {
         saveAgain = false;
         saveRecord();
@@ -392,14 +415,14 @@
   }
   progressButton.addEventListener('click', () => {
     const open = progressBox.hidden;
-    if (open && !elements) {
+    const show = () => {
+      if (elements) return showProgress();
       fetch('elements.json').then((r) => r.json()).then((cells) => {
         elements = cells;
         showProgress();
       }).catch(() => showProgress());
-    } else if (open) {
-      showProgress();
-    }
+    };
+    if (open) show();
     progressBox.hidden = !open;
     progressButton.setAttribute('aria-expanded', String(open));
     progressButton.textContent = open ? 'Progress: shown' : 'Progress: hidden';
@@ -490,11 +513,12 @@
     });
   }
   function started() {
-    status.textContent = '';
+    status.textContent = addressNotes.join(' ');
   }
   function say(message) {
-    status.textContent = message;
+    status.textContent = [...addressNotes, message].join(' ');
   }
+  if (addressNotes.length) say('');
 
   window.Module = {
     tessivarPage: {

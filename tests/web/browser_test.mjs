@@ -12,7 +12,7 @@ import process from 'node:process';
 import { checkAccessibility } from './accessibility_checks.mjs';
 import { launchChromium, rendererCpuPercent } from './chromium.mjs';
 import { checkInstallAndOffline } from './offline_checks.mjs';
-import { checkRecord } from './record_checks.mjs';
+import { checkRecord, checkWithoutIndexedDb } from './record_checks.mjs';
 import { serve } from './static_server.mjs';
 
 const [site, referenceFolder, output, unpacked] = process.argv.slice(2);
@@ -254,6 +254,7 @@ await page.close();
 await checkAccessibility(browser, address, check);
 await checkInstallAndOffline(browser, site, address, unpacked, check);
 await checkRecord(browser, address, check);
+await checkWithoutIndexedDb(browser, address, check);
 
 await browser.close();
 server.close();

@@ -37,3 +37,22 @@ export async function checkRecord(browser, address, check) {
         `the CSV download holds the answers (${lines.length - 1} rows)`);
   await context.close();
 }
+
+// A browser with no IndexedDB (some embedded and private ones): the page runs every screen,
+// with no record, and says once that answers cannot be kept; an unknown choice in the address
+// is said, and the page goes on without it.
+export async function checkWithoutIndexedDb(browser, address, check) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
+  });
+  await page.goto(address + '?palette=xyz');
+  if (!(await toMenu(page, check))) return;
+  const status = await page.$eval('#status', (s) => s.textContent);
+  check(status.includes('Answers cannot be kept in this browser'),
+        `without IndexedDB the page runs and says so (${status})`);
+  check(status.includes('palette=xyz is not a choice (use one of: vga, contrast)'),
+        'an unknown choice in the address is said');
+  await context.close();
+}
