@@ -89,6 +89,13 @@ int64_t PragmaValue(sqlite3* db, const char* pragma, bool& ok) {
   return ok ? s.Int64(0) : 0;
 }
 
+// A fact's key as the first three parameters.
+void BindFact(Statement& s, const Fact& fact) {
+  s.Bind(1, int64_t(fact.number));
+  s.Bind(2, std::string(KindName(fact.given)));
+  s.Bind(3, std::string(KindName(fact.asked)));
+}
+
 void ReadFact(const Statement& s, FactState& f) {
   f.memory = {s.Real(3), s.Real(4)};
   f.first_at = s.Int64(5), f.last_at = s.Int64(6), f.last_day = s.Int(7);
@@ -286,9 +293,7 @@ bool Store::SaveFact(const Fact& fact) {
                     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                        .c_str());
   if (!s.ok()) return false;
-  s.Bind(1, int64_t(fact.number));
-  s.Bind(2, std::string(KindName(fact.given)));
-  s.Bind(3, std::string(KindName(fact.asked)));
+  BindFact(s, fact);
   s.Bind(4, f.memory.stability);
   s.Bind(5, f.memory.difficulty);
   s.Bind(6, f.first_at);
@@ -339,9 +344,7 @@ bool Store::LoadFact(const Fact& fact) {
                     " FROM facts WHERE number = ? AND given = ? AND asked = ?")
                        .c_str());
   if (!s.ok()) return false;
-  s.Bind(1, int64_t(fact.number));
-  s.Bind(2, std::string(KindName(fact.given)));
-  s.Bind(3, std::string(KindName(fact.asked)));
+  BindFact(s, fact);
   if (s.Row()) ReadFact(s, facts_[size_t(fact.Index())]);  // else never asked
   return true;
 }
