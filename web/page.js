@@ -47,7 +47,8 @@
     const steps = Math.floor(upright ? width * ratio / 640
       : Math.min(width * ratio / 640, height * ratio / 480));
     const whole = steps * 640 / ratio;
-    const cssWidth = steps >= 1 && whole >= fit * 0.75 ? whole : fit;
+    // Held upright, every pixel of the width counts (a small phone's cells are small enough).
+    const cssWidth = !upright && steps >= 1 && whole >= fit * 0.75 ? whole : fit;
     canvas.style.width = cssWidth + 'px';
     canvas.style.height = cssWidth * 3 / 4 + 'px';
   }
@@ -73,6 +74,7 @@
   // did not change is never said again.
   const kSettleMillis = 300;
   let textTimer = 0, shownPicture = false, lastLines = [], elements = null;
+  let lastHeader = '', toldStars = false;
   const announcements = [];
 
   function textLater(picture) {
@@ -107,15 +109,32 @@
       screenCopy.replaceChildren(...lines.filter((line) => line.trim())
         .map((line) => Object.assign(document.createElement('p'), { textContent: line })));
     }
-    const changed = lines.filter((line, i) => line !== lastLines[i]);
-    const newScreen = lastLines.length === 0 ||
-      lines.filter((line, i) => line.trim() && line !== lastLines[i]).length > 6;
+    // What is said is words: frames, shades and lone symbols are left out; a line is said
+    // again only when its words change (not when stars twinkle round them); a new screen
+    // from its top, its header only when that changes; a field of twinkling stars once, as
+    // what it is.
+    const said = lines.map(wordsOf), before = lastLines.map(wordsOf);
+    const twinkled = lines.filter((line, i) => line !== lastLines[i] && line.trim() && !said[i]).length;
+    const newScreen = lastLines.length === 0 || said.filter((w, i) => w && w !== before[i]).length > 6;
     lastLines = lines;
     if (shownPicture) {
       announce([screenCopy.querySelector('caption, p')?.textContent || '']);
-    } else {
-      announce((newScreen ? lines : changed).map((line) => line.trim()));
+      return;
     }
+    const out = newScreen ? said.filter((w, i) => w && !(i === 0 && w === lastHeader))
+      : said.filter((w, i) => w && w !== before[i]);
+    if (twinkled > 6 && !toldStars) out.unshift('A field of twinkling stars.');
+    toldStars = twinkled > 6 || (toldStars && !newScreen);
+    if (said[0]) lastHeader = said[0];
+    announce(out);
+  }
+
+  // A line's words: without frames, shades, blocks and the lone symbols round them (stars,
+  // arrows), runs of spaces as one; nothing where no word of two letters is left.
+  function wordsOf(line) {
+    const text = line.replace(/[\u2500-\u259f]/g, ' ').split(/\s+/)
+      .filter((token) => /[\p{L}\p{N}]/u.test(token)).join(' ');
+    return /\p{L}{2}/u.test(text) ? text : '';
   }
 
   // The pictures' text alternatives: the periodic table as a real table (periods as rows,
@@ -132,6 +151,8 @@
       return;
     }
     if (!elements) {
+      // The caption at once, the table when its cells have come.
+      screenCopy.replaceChildren(Object.assign(document.createElement('p'), { textContent: kTableCaption }));
       fetch('elements.json').then((r) => r.json()).then((cells) => {
         elements = cells;
         if (shownPicture) showPictureText(rows().some((line) => line.includes('Periodic Table')), rows());
@@ -168,9 +189,10 @@
     return table;
   }
 
+  const kTableCaption = 'The periodic table of the elements: each cell gives the atomic number, ' +
+    'symbol, name and family; the lanthanides and actinides are below.';
   function periodicTable(cells) {
-    return elementTable('The periodic table of the elements: each cell gives the atomic number, ' +
-      'symbol, name and family; the lanthanides and actinides are below.', cells,
+    return elementTable(kTableCaption, cells,
     (cell) => `${cell.number} ${cell.symbol} ${cell.name}, ${cell.family}`);
   }
 

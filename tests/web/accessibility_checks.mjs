@@ -16,9 +16,20 @@ async function open(browser, url, media = []) {
   await page.bringToFront();  // a page behind another has its timers slowed
   await page.setViewport({ width: 1000, height: 800 });
   if (media.length) await page.emulateMediaFeatures(media);
+  // What the live region itself says, each change as it comes (not the page's own list).
+  await page.evaluateOnNewDocument(() => {
+    window.heard = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const region = document.getElementById('announce');
+      new MutationObserver(() => window.heard.push(region.textContent))
+        .observe(region, { childList: true, characterData: true, subtree: true });
+    });
+  });
   await page.goto(url);
   return page;
 }
+
+const heard = (page) => page.evaluate(() => window.heard.slice());
 
 async function axeFinds(page, what, check) {
   if (!(await page.evaluate(() => Boolean(window.axe)))) await page.addScriptTag({ content: axeSource });
@@ -94,6 +105,16 @@ export async function checkAccessibility(browser, address, check) {
         'the title picture has a text alternative');
   if (!(await toMenu(page, check))) return;
   await pause(kSettle);
+  // The title, the star field and the credits as heard: words only (no frame, shade or
+  // block), the star field said once as what it is, the header not again and again.
+  const title = await heard(page);
+  const framed = title.filter((a) => /[\u2500-\u259f]/.test(a));
+  check(title.length > 0 && framed.length === 0,
+        `the title and credits are heard as words (${title.length} said, ${framed.length} with frames or shades)`);
+  check(title.filter((a) => a.includes('twinkling stars')).length === 1 && title.length <= 12,
+        `the star field is said once (${title.length} said in all: ${JSON.stringify(title.map((a) => a.slice(0, 40)))})`);
+  check(title.filter((a) => a.startsWith('Tessivar\n')).length <= 1,
+        'the header is said only when it changes');
   // By default the brackets blink (the pixel check below can see a change).
   const blinked = await changedPixels(page, 1500);
   check(blinked > 0, `by default the main menu's pixels blink (${blinked} change)`);
@@ -137,7 +158,7 @@ export async function checkAccessibility(browser, address, check) {
   await findNumber(page, 200, check);
   await waitFor(page, 'Sorry the number is greater than', check, 'a number out of range');
   await pause(kSettle);
-  check((await page.evaluate(() => window.tessivar.announcements())).some((a) => a.includes('Sorry the number is greater than')),
+  check((await heard(page)).some((a) => a.includes('Sorry the number is greater than')),
         'the live region says the error line of a number out of range');
 
   // A right answer in the quiz: CORRECT!!! is announced, the clock never.
@@ -152,8 +173,10 @@ export async function checkAccessibility(browser, address, check) {
   await page.keyboard.press('Enter');
   await waitFor(page, 'CORRECT!!!', check, 'a right answer');
   await pause(kSettle);
-  const said = await page.evaluate(() => window.tessivar.announcements());
-  check(said.some((a) => a.includes('CORRECT!!!')), 'the live region says CORRECT!!! after a right answer');
+  const said = await heard(page);
+  check(said.some((a) => a.includes('CORRECT!!!')) &&
+        said.some((a) => a.includes('What is the atomic number:')),
+        'the live region says the question and CORRECT!!! after a right answer');
   check(!said.some((a) => /\d\d:\d\d:\d\d/.test(a)), 'the live region never says the clock');
 
   // The picture: the periodic table as a table of all 118 elements.
