@@ -245,3 +245,50 @@ export async function checkAccessibility(browser, address, check) {
   }
   await p.close();
 }
+
+// At any zoom and on any phone (WCAG 1.4.4, 1.4.10): at 320 CSS px wide, at 200 % zoom of a
+// 1280 x 800 window (640 x 400) and on a small phone held upright, nothing lies beyond the
+// view's width, every control can be reached (within the width, scrolled to if need be), and
+// upright the screen takes the width (cells of 4.5 CSS px or more on a 375 px phone).
+export async function checkReflow(browser, address, check) {
+  const views = [['320 x 640', 320, 640], ['320 x 256', 320, 256], ['200 % zoom', 640, 400],
+                 ['a 375 x 667 phone upright', 375, 667]];
+  for (const [what, width, height] of views) {
+    const page = await browser.newPage();
+    await page.bringToFront();
+    await page.setViewport({ width, height });
+    await page.goto(address);
+    await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+    const seen = await page.evaluate(() => {
+      const canvas = document.getElementById('screen').getBoundingClientRect();
+      const controls = [...document.querySelectorAll('#bar button')].map((b) => {
+        b.scrollIntoView({ block: 'nearest' });
+        const r = b.getBoundingClientRect();
+        return r.width > 0 && r.left >= 0 && r.right <= innerWidth + 0.5 && r.top >= 0 &&
+          r.bottom <= innerHeight + 0.5;
+      });
+      return { sideways: document.documentElement.scrollWidth - innerWidth, canvasWidth: canvas.width,
+               canvasRight: canvas.right, reached: controls.filter(Boolean).length, controls: controls.length };
+    });
+    check(seen.sideways <= 0 && seen.canvasRight <= width + 0.5 && seen.reached === seen.controls,
+          `at ${what} nothing lies beyond the width and every control is reached ` +
+          `(${seen.reached} of ${seen.controls}, ${seen.sideways} px sideways)`);
+    if (height > width) {
+      check(seen.canvasWidth >= width - 0.5, `at ${what} the screen takes the width (${seen.canvasWidth} px)`);
+      // The Progress table fits or scrolls within the view, and the screen stays.
+      await page.click('#show-progress');
+      await page.waitForFunction(() => document.querySelector('#progress table') !== null, { timeout: 5000 })
+        .catch(() => {});
+      const progress = await page.evaluate(() => {
+        const box = document.getElementById('progress').getBoundingClientRect();
+        const canvas = document.getElementById('screen').getBoundingClientRect();
+        return { left: box.left, right: box.right, canvas: canvas.width,
+                 sideways: document.documentElement.scrollWidth - innerWidth };
+      });
+      check(progress.left >= 0 && progress.right <= width + 0.5 && progress.sideways <= 0 &&
+            progress.canvas >= width - 0.5,
+            `at ${what} the Progress table stays within the view and the screen stays (${JSON.stringify(progress)})`);
+    }
+    await page.close();
+  }
+}

@@ -9,7 +9,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import process from 'node:process';
-import { checkAccessibility } from './accessibility_checks.mjs';
+import { checkAccessibility, checkReflow } from './accessibility_checks.mjs';
 import { launchChromium, rendererCpuPercent } from './chromium.mjs';
 import { checkInstallAndOffline } from './offline_checks.mjs';
 import { checkRecord, checkWithoutIndexedDb } from './record_checks.mjs';
@@ -253,6 +253,7 @@ console.log(`the session took ${((Date.now() - opened) / 1000).toFixed(1)} s`);
 await page.close();
 await checkAccessibility(browser, address, check);
 await checkInstallAndOffline(browser, site, address, unpacked, check);
+await checkReflow(browser, address, check);
 await checkRecord(browser, address, check);
 await checkWithoutIndexedDb(browser, address, check);
 
