@@ -124,8 +124,10 @@ bool ReplayAnswers(sqlite3* db, const fsrs::Model& model, std::vector<FactState>
 
 Store::Store() : facts_(kFactSlots) {}
 
+// Closed with sqlite3_close_v2: a statement still open (a failure met in its midst) closes
+// the connection when it is finalized.
 Store::~Store() {
-  if (db_) sqlite3_close(db_);
+  if (db_) sqlite3_close_v2(db_);
 }
 
 void Store::Fail(const char* what) {
@@ -133,7 +135,7 @@ void Store::Fail(const char* what) {
     const std::string why = db_ ? sqlite3_errmsg(db_) : "it cannot be opened";
     failure_ = *what ? std::string(what) + ": " + why : why;
   }
-  if (db_) sqlite3_close(db_);
+  if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 
@@ -225,13 +227,13 @@ bool Store::IsRecord(int& version, bool made) {
                      (made && count == 0 && version == 0)));
   if (!known) {
     failure_ = "it is not a Tessivar record";
-    sqlite3_close(db_);
+    sqlite3_close_v2(db_);
     db_ = nullptr;
     return false;
   }
   if (version > kSchemaVersion) {
     failure_ = "it was written by a newer Tessivar (schema " + std::to_string(version) + ")";
-    sqlite3_close(db_);
+    sqlite3_close_v2(db_);
     db_ = nullptr;
     return false;
   }

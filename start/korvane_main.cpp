@@ -15,6 +15,7 @@
 #include "record/progress_report.h"
 #include "record/store.h"
 #include "start/runner.h"
+#include "start/settings.h"
 
 #ifdef TESSIVAR_TEST_HOOKS
 #include "host/signals.h"
@@ -110,13 +111,13 @@ int main(int argc, char** argv) {
     }
     return RecordCommand(argc, argv, path);
   }
-  const char* quiz = std::getenv("TESSIVAR_QUIZ");
-  const std::string quiz_setting = quiz ? quiz : "";
-  if (!quiz_setting.empty() && quiz_setting != "random" && quiz_setting != "review") {
-    std::fprintf(stderr, "tessivar: TESSIVAR_QUIZ=%s is not a choice; use random or review\n",
-                 quiz);
+  std::string unchosen;
+  if (!start::CheckSettings(unchosen)) {  // before anything of the record is made
+    std::fprintf(stderr, "%s\n", unchosen.c_str());
     return 2;
   }
+  const char* quiz = std::getenv("TESSIVAR_QUIZ");
+  const std::string quiz_setting = quiz ? quiz : "";
   // A record that cannot be kept, or no place for one, is said at the end; the screens go on.
   record::Store store;
   if (placed && !path.empty()) {

@@ -11,6 +11,7 @@
 #include "host/window_module.h"
 #include "pc/program.h"
 #include "start/run_program.h"
+#include "start/settings.h"
 
 namespace start {
 
@@ -48,6 +49,11 @@ std::unique_ptr<host::Host> OpenFrontEnd(host::TerminalHost*& terminal, int& cod
 }  // namespace
 
 int RunOnFrontEnd(const std::function<int()>& entry) {
+  std::string error;
+  if (!CheckSettings(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
   const char* setting = std::getenv("TESSIVAR_ADAPTER");
   const std::optional<AdapterKind> adapter = ParseAdapter(setting ? setting : "");
   if (!adapter) {
@@ -56,7 +62,6 @@ int RunOnFrontEnd(const std::function<int()>& entry) {
     return 2;
   }
   host::ScreenLook look;
-  std::string error;
   if (!host::LookFromSettings(look, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;

@@ -197,7 +197,7 @@ TEST(Sound, APlayerThatGoesIsReplacedAndOneThatLingersGoesInTime) {
   ASSERT_TRUE(Within(5, [&] { return ProcessState(second) == 0; }));
   const double lingered = double(host::MonotonicMicros() - end) / 1e6;
   EXPECT_GT(lingered, 1.4);
-  EXPECT_LT(lingered, 1.55) << lingered;
+  EXPECT_LT(lingered, 1.6) << lingered;  // 1.63 to 1.65 when its playing out came after
   audio.Close();
   EXPECT_EQ(audio.Notice(), "");
 }

@@ -1,0 +1,89 @@
+// The settings as one table: each is told of in --help, the manual page and the README's table
+// of settings, with every choice it has; and a value that is none of its choices is refused
+// the same way for each, before anything is made, with exit status 2.
+#include "start/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pc/adapter.h"
+#include "tests/support/session.h"
+
+namespace {
+
+std::string Source(const std::string& name) {
+  std::ifstream in(std::string(TESSIVAR_SOURCE_DIR) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The part of `text` from `from` up to the next of the settings (or 1200 characters).
+std::string Part(const std::string& text, const std::string& from) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) return "";
+  size_t end = text.size();
+  for (const start::Setting& s : start::Settings()) {
+    const size_t next = text.find(s.name, at + from.size());
+    if (next != std::string::npos && s.name != from) end = std::min(end, next);
+  }
+  return text.substr(at, std::min(end - at, size_t(1200)));
+}
+
+TEST(Settings, EachIsToldOfWithItsChoicesWhereverSettingsAre) {
+  const std::string readme = Source("README.md"), help = Source("scripts/tessivar.in"),
+                    manual = Source("doc/tessivar.6");
+  for (const start::Setting& s : start::Settings()) {
+    SCOPED_TRACE(s.name);
+    std::string row = Part(readme, std::string("| `") + s.name + "` |");
+    row = row.substr(0, row.find('\n'));
+    const std::string in_help = Part(help, std::string("  ") + s.name);
+    const std::string in_manual = Part(manual, s.name);
+    EXPECT_FALSE(row.empty()) << "the README's table";
+    EXPECT_FALSE(in_help.empty()) << "--help";
+    EXPECT_FALSE(in_manual.empty()) << "the manual page";
+    for (const char* choice : s.choices) {
+      EXPECT_NE(row.find(std::string("`") + choice + "`"), std::string::npos)
+          << choice << ": " << row;
+      EXPECT_NE(in_help.find(choice), std::string::npos) << choice << " in --help";
+      EXPECT_NE(in_manual.find(choice), std::string::npos) << choice << " in the manual page";
+    }
+  }
+}
+
+// The adapters the table offers are the virtual PC's, in its order.
+TEST(Settings, TheAdaptersAreThePcs) {
+  for (const start::Setting& s : start::Settings()) {
+    if (std::string(s.name) != "TESSIVAR_ADAPTER") continue;
+    std::string names;
+    for (const char* choice : s.choices) names += (names.empty() ? "" : ", ") + std::string(choice);
+    EXPECT_EQ(names, pc::AdapterNames());
+  }
+}
+
+TEST(Settings, AValueThatIsNoneOfTheChoicesIsRefused) {
+  for (const start::Setting& s : start::Settings()) {
+    if (s.choices.empty()) continue;
+    SCOPED_TRACE(s.name);
+    testing_support::TempDir dir;
+    const std::string command = "cd " + dir.path() + " && " + s.name +
+                                "=xyz TESSIVAR_RECORD=" + dir.File("record.sqlite3") + " " +
+                                testing_support::RunDir() + "/korvane >out 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string said = dir.Read("out");
+    EXPECT_EQ(said.substr(0, said.find(';')),
+              std::string("tessivar: ") + s.name + "=xyz is not a choice")
+        << said;
+    EXPECT_NE(said.find(std::string("use ") + s.choices[0]), std::string::npos) << said;
+    EXPECT_FALSE(dir.Exists("record.sqlite3"));
+  }
+}
+
+}  // namespace
