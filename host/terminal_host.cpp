@@ -185,6 +185,38 @@ int TerminalColour(int pc_colour, int colours) {
   return kAnsiOf[pc_colour & 7];
 }
 
+const uint32_t kDefaultAnsiColours[16] = {
+    0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
+    0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+int ReadableAnsi(int fg, int bg, int colours) {
+  const int own = TerminalColour(fg, colours), under = TerminalColour(bg, colours);
+  const uint32_t shown_bg = kDefaultAnsiColours[under], wanted = pc::kVgaPalette[fg & 15];
+  if ((fg & 15) == (bg & 15) || ContrastRatio(kDefaultAnsiColours[own], shown_bg) >= 4.5)
+    return own;
+  auto distance = [](uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift : {16, 8, 0}) {
+      const int d = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
+      sum += d * d;
+    }
+    return sum;
+  };
+  int best = -1;
+  double best_ratio = 0;
+  for (int c = 0; c < colours && c < 16; ++c) {
+    const double ratio = ContrastRatio(kDefaultAnsiColours[c], shown_bg);
+    const bool readable = ratio >= 4.5, best_readable = best_ratio >= 4.5;
+    if (best < 0 || (readable && !best_readable) ||
+        (readable &&
+         distance(kDefaultAnsiColours[c], wanted) < distance(kDefaultAnsiColours[best], wanted)) ||
+        (!readable && !best_readable && ratio > best_ratio)) {
+      best = c, best_ratio = ratio;
+    }
+  }
+  return best;
+}
+
 TerminalHost::TerminalHost() = default;
 
 std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
@@ -421,12 +453,19 @@ CellLook TerminalHost::LookFor(uint8_t attr, bool monochrome, bool bright_backgr
   look.fg = TerminalColour(fg, colour_mode_);
   look.bg = TerminalColour(bg, colour_mode_);
   if (look_.contrast && colour_mode_ >= 256) ReadableColours(fg, bg, look);
+  if (look_.contrast && (colour_mode_ == 16 || colour_mode_ == 8)) {
+    const int readable = ReadableAnsi(fg, bg, colour_mode_);
+    // With 8 colours bright is bold, which a terminal may show bright or not: a colour
+    // changed for contrast is shown as it is.
+    if (readable != look.fg) look.bold = look.bold && colour_mode_ == 16;
+    look.fg = readable;
+  }
   return look;
 }
 
 // The contrast palette where the terminal's colours are known (256 or direct): the text's
-// colour moved as little as needed to stand at 4.5 : 1 on the background as shown. The 8 and
-// 16 colours are the terminal's own, which no program can know.
+// colour moved as little as needed to stand at 4.5 : 1 on the background as shown. (With 16
+// colours, the terminal's own, the pick is by the default colours: ReadableAnsi.)
 void TerminalHost::ReadableColours(int fg, int bg, CellLook& look) const {
   const uint32_t fg_rgb = pc::kVgaPalette[fg & 15], bg_rgb = pc::kVgaPalette[bg & 15];
   if (fg_rgb == bg_rgb) return;  // text hidden in its background stays hidden

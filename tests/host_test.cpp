@@ -1,6 +1,8 @@
 // The host layer: code page 437, the colour mapping, the key decoder, the headless script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/browser_keys.h"
 #include "host/key_decoder.h"
 #include "host/terminal_host.h"
@@ -208,6 +210,34 @@ TEST(KeyDecoder, RepliesAreNotKeys) {
   host::KeyDecoder decoder;
   decoder.Feed("\x1b[?" + std::string(host::KeyDecoder::kReplyBytes, '1') + "2b", 0);
   EXPECT_EQ(decoder.Take(), (std::vector<uint16_t>{pc::AsciiKeyWord('2'), pc::AsciiKeyWord('b')}));
+}
+
+// Under the contrast palette on a terminal of 16 or 8 colours, every PC text colour on every
+// PC background stands at 4.5 : 1 or more by the default colours terminals show (with 8, on
+// magenta, where none does, the most readable of them: black at 4.48); a pair that already
+// did keeps its own colour.
+TEST(TerminalColours, SixteenAndEightColoursUnderTheContrastPalette) {
+  for (int colours : {16, 8}) {
+    for (int bg = 0; bg < 16; ++bg) {
+      for (int fg = 0; fg < 16; ++fg) {
+        if ((fg & (colours - 1)) == (bg & (colours - 1))) continue;
+        const int chosen = host::ReadableAnsi(fg, bg, colours);
+        const int own = host::TerminalColour(fg, colours);
+        ASSERT_LT(chosen, colours);
+        const uint32_t under = host::kDefaultAnsiColours[host::TerminalColour(bg, colours)];
+        double most = 0;
+        for (int c = 0; c < colours; ++c) {
+          most = std::max(most, host::ContrastRatio(host::kDefaultAnsiColours[c], under));
+        }
+        EXPECT_GE(host::ContrastRatio(host::kDefaultAnsiColours[chosen], under),
+                  std::min(4.5, most))
+            << fg << " on " << bg << " of " << colours;
+        if (host::ContrastRatio(host::kDefaultAnsiColours[own], under) >= 4.5) {
+          EXPECT_EQ(chosen, own) << fg << " on " << bg;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // the site's size and the time to the title picture, and leaves the main menu's screenshot.
 //
 // node browser_test.mjs SITE_FOLDER REFERENCE_FOLDER OUTPUT_FOLDER
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import process from 'node:process';
@@ -253,6 +254,15 @@ console.log(`the session took ${((Date.now() - opened) / 1000).toFixed(1)} s`);
 await page.close();
 await checkAccessibility(browser, address, check);
 await checkInstallAndOffline(browser, site, address, unpacked, check);
+// Every file of the site, and of the zip a teacher hands out, readable by all: a web server of
+// another user serves them (the icons were once the builder's alone).
+const unreadable = fs.readdirSync(site).filter((name) => (fs.statSync(path.join(site, name)).mode & 0o444) !== 0o444);
+check(unreadable.length === 0, `every file of the site is readable by all${unreadable.length ? ' (not ' + unreadable.join(', ') + ')' : ''}`);
+const zipModes = execFileSync('python3', ['-c',
+  'import sys, zipfile\nfor i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename, format((i.external_attr >> 16) & 0o777, "o"))',
+  path.join(output, 'site.zip')]).toString().trim().split('\n');
+const closed = zipModes.filter((line) => (parseInt(line.split(' ')[1], 8) & 0o444) !== 0o444);
+check(zipModes.length > 5 && closed.length === 0, `every file of the zip is readable by all${closed.length ? ' (not ' + closed.join(', ') + ')' : ''}`);
 await checkReflow(browser, address, check);
 await checkRecord(browser, address, check);
 await checkWithoutIndexedDb(browser, address, check);
