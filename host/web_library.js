@@ -11,9 +11,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // The learner's record: its folder (IDBFS) mounted and read back from IndexedDB before the
-  // programs start; saved after every answer and when the page is hidden. Returns 1 where the
-  // record can be kept; 0 where the browser has no IndexedDB (some embedded and
-  // private browsers), and the page runs with no record.
+  // programs start (where the browser has IndexedDB: tessivar_web_record_kept); saved after
+  // every answer and when the page is hidden.
+  tessivar_web_load_record__deps: ['$Asyncify', '$IDBFS', '$FS', '$tessivarRecord'],
   tessivar_web_load_record: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       try {
@@ -52,7 +52,6 @@ mergeInto(LibraryManager.library, {
       });
     },
   },
-  tessivar_web_load_record__deps: ['$Asyncify', '$IDBFS', '$FS', '$tessivarRecord'],
   // 1 where the record can be kept; 0 where the browser has no IndexedDB (some embedded and
   // private browsers), and the page runs with no record.
   tessivar_web_record_kept__deps: ['$tessivarRecord'],

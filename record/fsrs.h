@@ -35,9 +35,6 @@ class Model {
   // The whole days until the chance of recall falls to `retention` (at least 1).
   int Interval(double stability, double retention = 0.9) const;
 
-  const Weights& weights() const { return w_; }
-  double decay() const { return decay_; }
-
  private:
   double InitDifficulty(Rating rating) const;
   double NextDifficulty(double difficulty, Rating rating) const;

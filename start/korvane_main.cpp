@@ -26,7 +26,7 @@ namespace {
 // --forget: deletes the record at `path` (with its -wal and -shm) only where it is one.
 int Forget(const std::string& path, bool asked) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
+  if (::stat(path.c_str(), &st) != 0) {  // a link to nothing is no record either
     std::printf("There is no learner's record at %s.\n", path.c_str());
     return 0;
   }
