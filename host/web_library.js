@@ -10,56 +10,28 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The learner's record: its folder (IDBFS) mounted and read back from IndexedDB before the
-  // programs start (where the browser has IndexedDB: tessivar_web_record_kept); saved after
-  // every answer and when the page is hidden.
-  tessivar_web_load_record__deps: ['$Asyncify', '$IDBFS', '$FS', '$tessivarRecord'],
+  // The learner's record, which the page keeps in IndexedDB (web/page.js): read before the
+  // programs start; then each answer and screen handed to the page as a line to keep, and
+  // what the page has read or heard of from other tabs taken as lines.
+  tessivar_web_load_record__deps: ['$Asyncify'],
   tessivar_web_load_record: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      try {
-        FS.mkdir('/record');
-        if (typeof indexedDB === 'undefined' || !indexedDB) {
-          wakeUp();
-          return;
-        }
-        FS.mount(IDBFS, {}, '/record');
-      } catch (e) {
-        wakeUp();
-        return;
-      }
-      FS.syncfs(true, function() {
-        tessivarRecord.kept = 1;
-        Module.tessivarPage.recordReady(tessivarRecord.save);
-        wakeUp();
-      });
+      Module.tessivarPage.loadRecord(wakeUp);
     });
   },
-
-  // The record's saving: the whole folder to IndexedDB, and the stored record's connection,
-  // where the browser closed it (its site data cleared), opened anew and all saved again.
-  $tessivarRecord__deps: ['$IDBFS', '$FS'],
-  $tessivarRecord: {
-    kept: 0,  // 1 once the record is read back and can be kept
-    // done(error, cleared): cleared where the connection had been closed.
-    save: function(done) {
-      FS.syncfs(false, function(error) {
-        if (error && IDBFS.dbs) {
-          for (var name in IDBFS.dbs) delete IDBFS.dbs[name];
-          FS.syncfs(false, function(again) { done(again, true); });
-          return;
-        }
-        done(error, false);
-      });
-    },
-  },
-  // 1 where the record can be kept; 0 where the browser has no IndexedDB (some embedded and
-  // private browsers), and the page runs with no record.
-  tessivar_web_record_kept__deps: ['$tessivarRecord'],
+  // 1 where the record is kept; 0 where the browser has no IndexedDB (some embedded and
+  // private browsers); -1 where it could not be opened (the page has said why).
   tessivar_web_record_kept: function() {
-    return tessivarRecord.kept;
+    return Module.tessivarPage.recordKept();
   },
-  tessivar_web_save_record: function() {
-    Module.tessivarPage.saveRecord();
+  tessivar_web_keep: function(line) {
+    Module.tessivarPage.keep(UTF8ToString(line));
+  },
+  // The lines not yet taken, in memory the program frees; 0 for none.
+  tessivar_web_take_rows__deps: ['$stringToNewUTF8'],
+  tessivar_web_take_rows: function() {
+    var rows = Module.tessivarPage.takeRows();
+    return rows ? stringToNewUTF8(rows) : 0;
   },
   // 1 where the learner asked for review in the quiz (?quiz=review, the page's control).
   tessivar_web_quiz: function() {

@@ -38,6 +38,19 @@ int64_t Turns::Of(int64_t id, const Review& review) {
   return turn_;
 }
 
+bool ReviewOf(const AnswerRow& row, Review& review) {
+  review = Review{row.at, CalendarDay(row.at), {row.number}, row.right};
+  return KindFromName(row.given, review.fact.given) && KindFromName(row.asked, review.fact.asked);
+}
+
+void TakeInTurn(std::vector<FactState>& facts, Turns& turns, const fsrs::Model& model, int64_t id,
+                const Review& review) {
+  const int64_t turn = turns.Of(id, review);
+  if (review.fact.number >= 1 && review.fact.number <= kElements) {
+    Take(facts[size_t(review.fact.Index())], model, review, turn);
+  }
+}
+
 void Take(FactState& state, const fsrs::Model& model, const Review& review, int64_t turn) {
   const int days = state.memory.Known() ? review.day - state.last_day : 0;
   state.memory =

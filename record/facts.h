@@ -35,6 +35,18 @@ struct Review {
   bool right = false;
 };
 
+// An answer as the record keeps it.
+struct AnswerRow {
+  std::string when;  // UTC, as 2026-12-24T18:30:00Z
+  int64_t at = 0;    // the same in seconds since 1970
+  int number = 0;
+  std::string symbol, name, given, asked, answer;
+  bool right = false;
+};
+
+// The review an answer kept is: false where it names no kind of question.
+bool ReviewOf(const AnswerRow& row, Review& review);
+
 struct FactState {
   fsrs::Memory memory;  // not known: never asked
   int64_t first_at = 0, last_at = 0;
@@ -55,6 +67,11 @@ class Turns {
   int number_ = 0, asked_ = 0;
   Kind given_ = Kind::Name;
 };
+
+// `review`, answer `id` of the record (ids rise), taken into the state of its fact in `facts`
+// (by Fact::Index()), in its turn; an element out of the table changes nothing.
+void TakeInTurn(std::vector<FactState>& facts, Turns& turns, const fsrs::Model& model, int64_t id,
+                const Review& review);
 
 // The fact's state after `review`: the first review of a day rates it, a later one on the same
 // day is FSRS's short-term review.

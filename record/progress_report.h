@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "record/facts.h"
-#include "record/store.h"
 
 namespace record {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "record/calendar.h"
 
@@ -265,6 +266,24 @@ int ReviewSchedule::Choose(int low, int high, Kind given, int64_t now) {
     if (worth[size_t(n - low)] >= best - 1e-9) return n;
   }
   return low;
+}
+
+std::unique_ptr<ReviewSchedule> ScheduleFrom(const std::vector<Review>& latest,
+                                             const std::vector<FactState>& facts) {
+  auto schedule = std::make_unique<ReviewSchedule>();
+  const int64_t since = latest.size() == size_t(kScheduleWindow) ? latest.front().at : 0;
+  std::vector<bool> seeded(kFactSlots);
+  for (int slot = 0; slot < kFactSlots; ++slot) {
+    const FactState& f = facts[size_t(slot)];
+    if (f.reviews == 0 || f.first_at >= since) continue;
+    seeded[size_t(slot)] = true;
+    schedule->Seed({slot / 9, Kind((slot % 9) / 3), Kind(slot % 3)}, f);
+  }
+  for (const Review& review : latest) {
+    const int slot = review.fact.Index();
+    if (slot > 0 && slot < kFactSlots && !seeded[size_t(slot)]) schedule->Take(review);
+  }
+  return schedule;
 }
 
 }  // namespace record

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "record/facts.h"
@@ -83,5 +84,14 @@ class ReviewSchedule {
   };
   std::vector<Experimented> experiments_;  // a fact answered again on a later day
 };
+
+// The answers a schedule learns the learner from: the latest so many.
+inline constexpr int kScheduleWindow = 1200;
+
+// A schedule that has learnt from `latest` (the latest answers of a record, oldest first, at
+// most kScheduleWindow); a fact whose answers began before them starts from its state in
+// `facts` (by Fact::Index()).
+std::unique_ptr<ReviewSchedule> ScheduleFrom(const std::vector<Review>& latest,
+                                             const std::vector<FactState>& facts);
 
 }  // namespace record

@@ -18,8 +18,6 @@ namespace {
 
 // How long a write waits for another session's, at most: a screen never waits longer.
 constexpr int kBusyMillis = 200;
-// The answers the review schedule learns the learner from: the latest so many.
-constexpr int kScheduleWindow = 1200;
 
 // The first schema (version 1) kept the answers without the element's symbol and name, and
 // no screens; version 2 adds them; version 3 the memory of each fact.
@@ -109,13 +107,8 @@ bool ReplayAnswers(sqlite3* db, const fsrs::Model& model, std::vector<FactState>
   Turns turns;
   while (s.Row()) {
     Review review{s.Int64(1), CalendarDay(s.Int64(1)), {s.Int(2)}, s.Int(5) != 0};
-    if (!KindFromName(s.Text(3), review.fact.given) || !KindFromName(s.Text(4), review.fact.asked))
-      continue;
-    const int slot = review.fact.Index();
-    const int64_t turn = turns.Of(s.Int64(0), review);
-    if (review.fact.number >= 1 && review.fact.number <= kElements) {
-      Take(facts[size_t(slot)], model, review, turn);
-    }
+    if (KindFromName(s.Text(3), review.fact.given) && KindFromName(s.Text(4), review.fact.asked))
+      TakeInTurn(facts, turns, model, s.Int64(0), review);
   }
   return true;
 }
@@ -389,7 +382,6 @@ std::vector<int> Store::ShownCounts() {
 // The schedule learns the learner from the latest answers; a fact whose answers began before
 // them starts from the state the record keeps.
 void Store::LoadSchedule() {
-  schedule_ = std::make_unique<ReviewSchedule>();
   Statement s(db_, "SELECT at, number, given, asked, right FROM answers ORDER BY id DESC LIMIT ?");
   s.Bind(1, int64_t(kScheduleWindow));
   std::vector<Review> latest;
@@ -399,18 +391,7 @@ void Store::LoadSchedule() {
       latest.push_back(review);
   }
   std::reverse(latest.begin(), latest.end());
-  const int64_t since = latest.size() == size_t(kScheduleWindow) ? latest.front().at : 0;
-  std::vector<bool> seeded(kFactSlots);
-  for (int slot = 0; slot < kFactSlots; ++slot) {
-    const FactState& f = facts_[size_t(slot)];
-    if (f.reviews == 0 || f.first_at >= since) continue;
-    seeded[size_t(slot)] = true;
-    schedule_->Seed({slot / 9, Kind((slot % 9) / 3), Kind(slot % 3)}, f);
-  }
-  for (const Review& review : latest) {
-    const int slot = review.fact.Index();
-    if (slot > 0 && slot < kFactSlots && !seeded[size_t(slot)]) schedule_->Take(review);
-  }
+  schedule_ = ScheduleFrom(latest, facts_);
 }
 
 int Store::ReviewPick(int low, int high, Kind given) {

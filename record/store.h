@@ -19,14 +19,6 @@ struct sqlite3;
 
 namespace record {
 
-struct AnswerRow {
-  std::string when;  // UTC, as 2026-12-24T18:30:00Z
-  int64_t at = 0;    // the same in seconds since 1970
-  int number = 0;
-  std::string symbol, name, given, asked, answer;
-  bool right = false;
-};
-
 class Store : public Recorder {
  public:
   // The schema this code writes; older records are brought up to it when opened.

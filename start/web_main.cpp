@@ -7,15 +7,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
 #include "host/web_host.h"
 #include "main/korvane.h"
 #include "pc/program.h"
+#include "record/answer_log.h"
 #include "record/calendar.h"
 #include "record/progress_report.h"
-#include "record/store.h"
 #include "start/run_program.h"
 #include "title/lumbrisk.h"
 
@@ -27,7 +28,8 @@ void tessivar_web_started();
 void tessivar_web_say(const char* message);
 void tessivar_web_load_record();
 int tessivar_web_record_kept();
-void tessivar_web_save_record();
+void tessivar_web_keep(const char* line);
+char* tessivar_web_take_rows();
 int tessivar_web_quiz();
 }
 
@@ -39,31 +41,41 @@ constexpr char kFont[] = "/tessivar-font/default8x16.psf";
 
 host::WebHost* g_host = nullptr;
 
-// Where the page keeps the learner's record: a folder of its own that lives in IndexedDB.
-constexpr char kRecord[] = "/record/record.sqlite3";
-
-// The learner's record in the page: each answer and screen kept, then the folder saved to
-// IndexedDB; review as the page's control says.
+// The learner's record in the page: held here, each answer and screen kept by the page as a
+// record of its own in IndexedDB (web/page.js); what other tabs of the site kept is taken in
+// before the review picks and before Progress is shown. Review as the page's control says.
 class PageRecord : public record::Recorder {
  public:
-  bool Open() { return store_.Open(kRecord); }
-  record::Store& store() { return store_; }
+  PageRecord() {
+    log_.on_answer = [](const record::AnswerRow& row) {
+      tessivar_web_keep(record::AnswerLine(row).c_str());
+    };
+    log_.on_shown = [](int64_t at, int number, const std::string& how) {
+      tessivar_web_keep(record::ShownLine(at, number, how).c_str());
+    };
+  }
+  // What the page has read or heard of since last asked.
+  record::AnswerLog& log() {
+    if (char* rows = tessivar_web_take_rows()) {
+      record::AddLines(log_, rows);
+      std::free(rows);
+    }
+    return log_;
+  }
   void Answer(const record::Element& element, record::Kind given, record::Kind asked,
               const std::string& typed, bool right) override {
-    store_.Answer(element, given, asked, typed, right);
-    tessivar_web_save_record();
+    log().Answer(element, given, asked, typed, right);
   }
   void Shown(const record::Element& element, const char* how) override {
-    store_.Shown(element, how);
-    tessivar_web_save_record();
+    log().Shown(element, how);
   }
   int ReviewPick(int low, int high, record::Kind given) override {
-    store_.UseReview(tessivar_web_quiz() != 0);
-    return store_.ReviewPick(low, high, given);
+    log().UseReview(tessivar_web_quiz() != 0);
+    return log().ReviewPick(low, high, given);
   }
 
  private:
-  record::Store store_;
+  record::AnswerLog log_;
 };
 
 PageRecord* g_record = nullptr;
@@ -111,13 +123,11 @@ EMSCRIPTEN_KEEPALIVE const char* tessivar_screen_text() {
 // What the learner's record holds, for the page's Progress.
 EMSCRIPTEN_KEEPALIVE const char* tessivar_progress_json() {
   static std::string json;
-  const std::vector<record::AnswerRow> rows =
-      g_record ? g_record->store().Answers() : std::vector<record::AnswerRow>();
-  const std::vector<record::FactState> none(record::kFactSlots);
-  const record::Summary summary = record::Summarize(
-      rows, g_record ? g_record->store().Facts() : none,
-      g_record ? g_record->store().ShownCounts() : std::vector<int>(), record::Now());
-  json = record::ProgressJson(summary, rows);
+  static record::AnswerLog none;
+  record::AnswerLog& log = g_record ? g_record->log() : none;
+  const record::Summary summary =
+      record::Summarize(log.Answers(), log.Facts(), log.ShownCounts(), record::Now());
+  json = record::ProgressJson(summary, log.Answers());
   return json.c_str();
 }
 
@@ -133,20 +143,16 @@ int main() {
   }
   g_host = &web;
   PlaceProgramFiles();
-  tessivar_web_load_record();  // the folder read back from IndexedDB first
-  const bool kept = tessivar_web_record_kept() != 0;
+  tessivar_web_load_record();  // what IndexedDB keeps read first
+  // Where the page cannot keep it, the record is this page's alone until it is closed.
   PageRecord page_record;
-  if (!kept) {
+  g_record = &page_record;
+  record::UseRecorder(&page_record);
+  if (tessivar_web_record_kept() == 0) {
     tessivar_web_say(
         "Answers cannot be kept in this browser (it has no IndexedDB): every screen works, and "
         "nothing is kept after the page is closed.");
-  } else if (page_record.Open()) {
-    g_record = &page_record;
-    record::UseRecorder(&page_record);
-  } else {
-    tessivar_web_say(
-        ("The learner's record cannot be kept here: " + page_record.store().failure()).c_str());
-  }
+  }  // else kept, or the page has said why not
   const pc::AdapterKind adapter = AdapterFromPage();
   for (;;) {
     std::string program = "lumbrisk";

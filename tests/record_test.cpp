@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "record/answer_log.h"
 #include "record/calendar.h"
 #include "record/progress_report.h"
 #include "record/review_schedule.h"
@@ -314,6 +315,164 @@ TEST(LearnerRecord, OlderSchemasAreMigrated) {
     EXPECT_EQ(SqlValue(path, "PRAGMA user_version"), record::Store::kSchemaVersion);
     EXPECT_EQ(SqlValue(path, "PRAGMA application_id"), record::Store::kApplicationId);
     EXPECT_EQ(SqlValue(path, "SELECT count(*) FROM facts"), 3);
+  }
+}
+
+// The record held in memory (the page's): answers of two sessions, each session's in order but
+// the two given one after the other, take their places by time; every fact's memory is then
+// the one the SQLite record makes of the same answers, and the review picks the same.
+TEST(LearnerRecord, TheRecordHeldInMemoryTakesAnotherSessionsAnswersInTheirPlace) {
+  TimeZone utc("UTC0");
+  const int64_t t0 = record::Now() - 3 * kDay;
+  auto row = [](int64_t at, int number, const char* asked, const char* answer, bool right) {
+    return record::AnswerRow{record::UtcText(at), at, number, "", "", "name", asked, answer, right};
+  };
+  const std::vector<record::AnswerRow> first = {
+      row(t0, 26, "number", "26", true), row(t0 + 10, 26, "symbol", "Fx", false),
+      row(t0 + kDay, 26, "number", "26", true), row(t0 + kDay + 10, 26, "symbol", "Fe", true)};
+  const std::vector<record::AnswerRow> second = {row(t0 + 5, 79, "number", "79", true),
+                                                 row(t0 + 15, 79, "symbol", "Au", true),
+                                                 row(t0 + kDay + 5, 79, "number", "80", false)};
+  record::AnswerLog log;
+  for (const auto& r : first) log.Add(r);
+  EXPECT_EQ(log.Facts()[size_t(Fact{26, Kind::Name, Kind::Symbol}.Index())].lapses, 1);
+  for (const auto& r : second) log.Add(r);
+  std::vector<std::string> order;
+  for (const auto& r : log.Answers()) order.push_back(r.answer);
+  EXPECT_EQ(order, (std::vector<std::string>{"26", "79", "Fx", "Au", "26", "80", "Fe"}));
+
+  TempDir dir;
+  const std::string path = dir.File("record.sqlite3");
+  std::string sql = std::string(kSchema1) + kSchema2 + "DELETE FROM answers;";
+  for (const auto& r : log.Answers()) {
+    sql += "INSERT INTO answers (at, number, given, asked, answer, right) VALUES (" +
+           std::to_string(r.at) + ", " + std::to_string(r.number) + ", 'name', '" + r.asked +
+           "', '" + r.answer + "', " + (r.right ? "1" : "0") + ");";
+  }
+  Sql(path, sql);
+  record::Store store;
+  ASSERT_TRUE(store.Open(path)) << store.failure();
+  for (int slot = 0; slot < record::kFactSlots; ++slot) {
+    const FactState &a = log.Facts()[size_t(slot)], &b = store.Facts()[size_t(slot)];
+    EXPECT_EQ(a.reviews, b.reviews) << slot;
+    EXPECT_EQ(a.lapses, b.lapses) << slot;
+    EXPECT_EQ(a.turn, b.turn) << slot;
+    EXPECT_EQ(a.last_at, b.last_at) << slot;
+    EXPECT_DOUBLE_EQ(a.memory.stability, b.memory.stability) << slot;
+    EXPECT_DOUBLE_EQ(a.memory.difficulty, b.memory.difficulty) << slot;
+  }
+  EXPECT_EQ(log.Facts()[size_t(Fact{79, Kind::Name, Kind::Number}.Index())].reviews, 2);
+  log.UseReview(true);
+  store.UseReview(true);
+  EXPECT_EQ(log.ReviewPick(1, 118, Kind::Name), store.ReviewPick(1, 118, Kind::Name));
+
+  // What this session adds it is told of, to keep.
+  std::vector<record::AnswerRow> kept;
+  log.on_answer = [&](const record::AnswerRow& r) { kept.push_back(r); };
+  log.Answer(kGold, Kind::Number, Kind::Name, "gold", true);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].name, "Gold");
+  EXPECT_EQ(kept[0].given, "number");
+  EXPECT_EQ(log.Answers().back().answer, "gold");
+  EXPECT_EQ(log.Facts()[size_t(Fact{79, Kind::Number, Kind::Name}.Index())].reviews, 1);
+}
+
+// The lines the page keeps the record in: an answer of any text and a screen come back as
+// they went; a line of neither kind, or with a field missing or not a number, is left out.
+TEST(LearnerRecord, TheRecordsLinesComeBackAsTheyWent) {
+  const record::AnswerRow odd{record::UtcText(1700000000),
+                              1700000000,
+                              26,
+                              "Fe",
+                              "Iron",
+                              "name",
+                              "symbol",
+                              "a\tb\\n\nc\\",
+                              false};
+  const std::string text = record::AnswerLine(odd) + "\n" +
+                           record::ShownLine(1700000005, 79, "find") +
+                           "\nx\t1\n"
+                           "a\t1700000009\t26\tFe\tIron\tname\tnumber\t26\n"
+                           "a\t17000x0009\t26\tFe\tIron\tname\tnumber\t26\t1\n";
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << "one line each";
+  record::AnswerLog log;
+  EXPECT_FALSE(record::AddLines(log, text));
+  ASSERT_EQ(log.Answers().size(), 1u);
+  const record::AnswerRow& back = log.Answers()[0];
+  EXPECT_EQ(back.answer, odd.answer);
+  EXPECT_EQ(back.when, "2023-11-14T22:13:20Z");
+  EXPECT_EQ(
+      std::tie(back.at, back.number, back.symbol, back.name, back.given, back.asked, back.right),
+      std::tie(odd.at, odd.number, odd.symbol, odd.name, odd.given, odd.asked, odd.right));
+  EXPECT_EQ(log.ShownCounts()[79], 1);
+  EXPECT_TRUE(record::AddLines(log, record::AnswerLine(odd)));
+}
+
+// The record of the earlier pages, an SQLite file, is read by the page without SQLite
+// (web/old_record.js): every answer and screen as SQLite itself reads them, through interior
+// pages and overflow pages, in the order of their time, from the first schema and the last.
+TEST(LearnerRecord, TheEarlierPagesRecordIsReadWithoutSqlite) {
+  if (std::system("node -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is needed";
+  const std::string later =
+      "UPDATE answers SET symbol = 'Fe', name = 'Iron' WHERE number = 26;"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+      " INSERT INTO shown (at, number, how) SELECT 1700000000 + i, i % 118 + 1, 'find' FROM n;";
+  // 1,500 answers on pages of 1 kB: interior pages; an answer of 3,000 characters with a tab,
+  // line breaks and backslashes: overflow pages.
+  const std::string answers =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500)"
+      " INSERT INTO answers (at, number, given, asked, answer, right)"
+      " SELECT 1700000000 + i * 7 % 5000, i % 118 + 1, 'name', 'number', 'x' || i, i % 3 = 0 FROM "
+      "n;"
+      "INSERT INTO answers (at, number, given, asked, answer, right) VALUES (1699999999, 26,"
+      " 'name', 'symbol', 'a' || char(9) || 'b\\n' || char(10) || printf('%.2990c', 'z'), 0);";
+  for (bool first_schema : {true, false}) {
+    TempDir dir;
+    const std::string path = dir.File("record.sqlite3");
+    std::string schema = std::string(kSchema1);
+    if (!first_schema) schema += kSchema2;
+    Sql(path, "PRAGMA page_size=1024;" + schema + "DELETE FROM answers;" + answers +
+                  (first_schema ? "" : later));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char* select = first_schema
+                             ? "SELECT at, number, '', '', given, asked, answer, right, id FROM"
+                               " answers ORDER BY at, id"
+                             : "SELECT at, number, symbol, name, given, asked, answer, right, id"
+                               " FROM answers ORDER BY at, id";
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, select, -1, &s, nullptr), SQLITE_OK);
+    std::vector<std::string> want;
+    auto text = [&](int i) {
+      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i)));
+    };
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const int64_t at = sqlite3_column_int64(s, 0);
+      want.push_back(
+          record::AnswerLine({"", at, sqlite3_column_int(s, 1), text(2), text(3), text(4), text(5),
+                              text(6), sqlite3_column_int(s, 7) != 0}));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    const std::string command = "node " + std::string(TESSIVAR_SOURCE_DIR) +
+                                "/tests/web/old_record_lines.mjs " + path + " > " + dir.File("out");
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::istringstream out(dir.Read("out"));
+    std::vector<std::string> got;
+    int shown = 0;
+    for (std::string line; std::getline(out, line);) {
+      const std::string kept = line.substr(line.find('\t') + 1);
+      if (kept[0] == 'a') got.push_back(kept);
+      shown += kept[0] == 's';
+    }
+    EXPECT_EQ(got.size(), 1501u);
+    EXPECT_TRUE(got == want) << (got.empty() ? "" : got[0]) << " / " << want[0];
+    EXPECT_EQ(shown, first_schema ? 0 : 300);
+    std::string lines;
+    for (const std::string& l : got) lines += l + "\n";
+    record::AnswerLog log;
+    EXPECT_TRUE(record::AddLines(log, lines));
+    EXPECT_EQ(log.Answers().front().answer, "a\tb\\n\n" + std::string(2990, 'z'));
   }
 }
 

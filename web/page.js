@@ -345,39 +345,163 @@
 
   // --- the learner's record -------------------------------------------------------------
 
-  // Kept by the program in a folder that lives in IndexedDB: saved after every answer and
-  // when the page is hidden, one save at a time, and the browser asked to keep it.
-  let syncRecord = null, saving = false, saveAgain = false, toldCleared = false, toldUnsaved = false;
-  function recordReady(sync) {
-    syncRecord = sync;
-    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  // Kept in IndexedDB, each answer and each screen shown a record of its own (a line of the
+  // program's), written in a transaction of its own: a tab's write never overwrites another's,
+  // so every tab and window of the site keeps all it is given. The lines of other tabs come
+  // by a broadcast and, for what a broadcast missed, by reading the store again when the page
+  // is shown and before Progress; the program takes them before it picks and reports. A store
+  // the browser cleared while the page ran (its site data) is made again with every line this
+  // page knows. A record of the earlier pages (an SQLite file in IndexedDB) is read once into
+  // it (old_record.js).
+  const recordName = 'tessivar-record', rowsName = 'rows';
+  const lines = new Map();  // key (its time first, so that keys sort by time) -> line
+  let pending = [], db = null, kept = 0, toldCleared = false, toldUnsaved = false, written = 0;
+  const tab = Math.random().toString(36).slice(2, 10);
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(recordName) : null;
+  function learn(key, line) {
+    if (lines.has(key)) return;
+    lines.set(key, line);
+    pending.push(line);
   }
-  function saveRecord() {
-    if (!syncRecord) return;
-    if (saving) {
-      saveAgain = true;
-      return;
+  if (channel) channel.onmessage = (e) => e.data && learn(e.data.key, e.data.line);
+
+  function openRecord(done) {
+    let request;
+    try {
+      request = indexedDB.open(recordName, 1);
+    } catch (e) {
+      return done(e);
     }
-    saving = true;
-    syncRecord((error, cleared) => {
-      saving = false;
-      if (cleared && !error && !toldCleared) {
+    request.onupgradeneeded = () => request.result.createObjectStore(rowsName, { keyPath: 'key' });
+    request.onsuccess = () => {
+      db = request.result;
+      db.onclose = () => { db = null; };  // the site's data cleared
+      db.onversionchange = () => { db.close(); db = null; };
+      done(null);
+    };
+    request.onerror = () => done(request.error);
+    request.onblocked = () => done(new Error('another tab holds an older record open'));
+  }
+  // Every line not known yet, from the store; then done().
+  function readRecord(done) {
+    if (!db) return done();
+    try {
+      const all = db.transaction(rowsName).objectStore(rowsName).getAll();
+      all.onsuccess = () => {
+        for (const row of all.result) learn(row.key, row.line);
+        done();
+      };
+      all.onerror = () => done();
+    } catch (e) {
+      done();
+    }
+  }
+  function write(rows) {
+    if (!db) return reopen();
+    try {
+      const t = db.transaction(rowsName, 'readwrite');
+      const store = t.objectStore(rowsName);
+      for (const [key, line] of rows) store.put({ key, line });
+      t.oncomplete = () => { written += rows.length; };
+      t.onabort = () => unsaved(t.error);
+    } catch (e) {
+      if (e.name === 'InvalidStateError') return reopen();
+      unsaved(e);
+    }
+  }
+  function unsaved(error) {
+    if (toldUnsaved || !error) return;
+    toldUnsaved = true;
+    say('The answers could not be saved in this browser: ' + (error.message || error.name));
+  }
+  // The store was cleared (or closed) under the page: made again with every line known.
+  function reopen() {
+    db = null;
+    openRecord((error) => {
+      if (error) return unsaved(error);
+      write([...lines]);
+      if (!toldCleared) {
         toldCleared = true;
         say('The browser cleared its stored data while Tessivar ran; every answer of this page ' +
             'was kept again.');
-      } else if (error && !toldUnsaved) {
-        toldUnsaved = true;
-        say('The answers could not be saved in this browser: ' + error);
-      }
-      if (saveAgain) {
-        saveAgain = false;
-        saveRecord();
       }
     });
   }
+  function keep(line) {
+    if (!kept) return;
+    const key = `${String(Date.now()).padStart(15, '0')}-${tab}-${String(lines.size).padStart(8, '0')}`;
+    lines.set(key, line);
+    if (channel) channel.postMessage({ key, line });
+    write([[key, line]]);
+  }
+  function takeRows() {
+    const rows = pending.join('\n');
+    pending = [];
+    return rows;
+  }
+  // The record read before the programs start: kept is 1 once it is open, 0 with no
+  // IndexedDB, -1 where it cannot be opened.
+  function loadRecord(wakeUp) {
+    if (typeof indexedDB === 'undefined' || !indexedDB) return wakeUp();
+    openRecord((error) => {
+      if (error) {
+        kept = -1;
+        say('The learner\'s record cannot be kept here: ' + (error.message || error.name) +
+            '. Every screen works; nothing is kept after the page is closed.');
+        return wakeUp();
+      }
+      kept = 1;
+      if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+      readOldRecord(() => readRecord(wakeUp));
+    });
+  }
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') saveRecord();
+    if (document.visibilityState === 'visible') readRecord(() => {});
   });
+
+  // The earlier pages' record, an SQLite file the page kept in IndexedDB ('/record'), read once:
+  // its answers and screens taken as lines under keys of their own (two tabs reading it at
+  // once keep each line once), and the old store removed once they are written.
+  function readOldRecord(done) {
+    let request;
+    try {
+      request = indexedDB.open('/record');
+    } catch (e) {
+      return done();
+    }
+    request.onupgradeneeded = () => request.transaction.abort();  // there is none
+    request.onerror = () => done();
+    request.onsuccess = () => {
+      const old = request.result;
+      if (!old.objectStoreNames.contains('FILE_DATA')) return old.close(), done();
+      const file = old.transaction('FILE_DATA').objectStore('FILE_DATA').get('/record/record.sqlite3');
+      file.onerror = () => (old.close(), done());
+      file.onsuccess = () => {
+        old.close();
+        const contents = file.result && file.result.contents;
+        if (!contents) return done();
+        const script = Object.assign(document.createElement('script'), { src: 'old_record.js' });
+        script.onerror = () => done();
+        script.onload = () => {
+          let rows = [];
+          try {
+            rows = window.tessivarOldRecord(new Uint8Array(contents));
+          } catch (e) {
+            console.warn('The earlier record could not be read:', e);
+            return done();
+          }
+          const t = db.transaction(rowsName, 'readwrite');
+          for (const [key, line] of rows) t.objectStore(rowsName).put({ key, line });
+          t.oncomplete = () => {
+            indexedDB.deleteDatabase('/record');
+            done();
+          };
+          t.onabort = () => done();
+        };
+        document.head.appendChild(script);
+      };
+    };
+  }
 
   // Review in the quiz: ?quiz=review, or the control (remembered).
   let review = params.has('quiz') ? params.get('quiz') === 'review' : remembered('review') === 'on';
@@ -437,13 +561,13 @@
   }
   progressButton.addEventListener('click', () => {
     const open = progressBox.hidden;
-    const show = () => {
+    const show = () => readRecord(() => {
       if (elements) return showProgress();
       fetch('elements.json').then((r) => r.json()).then((cells) => {
         elements = cells;
         showProgress();
       }).catch(() => showProgress());
-    };
+    });
     if (open) show();
     progressBox.hidden = !open;
     progressButton.setAttribute('aria-expanded', String(open));
@@ -544,8 +668,8 @@
 
   window.Module = {
     tessivarPage: {
-      sleep, wake, show, audioTime, tone, ended, started, say, look, recordReady, saveRecord,
-      quizReview,
+      sleep, wake, show, audioTime, tone, ended, started, say, look, loadRecord, keep, takeRows,
+      recordKept: () => kept, quizReview,
       adapter: () => new URLSearchParams(location.search).get('adapter') || '',
     },
     print: (text) => console.log(text),

@@ -22,11 +22,10 @@ add_custom_target(tessivar_web_font DEPENDS ${font})
 add_executable(tessivar start/web_main.cpp)
 add_dependencies(tessivar tessivar_web_font)
 target_link_libraries(tessivar PRIVATE tessivar_korvane tessivar_title tessivar_run_program tessivar_host_web
-                                       tessivar_record_store)
+                                       tessivar_record)
 set(library ${PROJECT_SOURCE_DIR}/host/web_library.js)
 target_link_options(tessivar PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[tessivar_web_wait,tessivar_web_load_record] -sASYNCIFY_STACK_SIZE=65536
-  -lidbfs.js
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sEXPORTED_FUNCTIONS=[_main,_tessivar_screen_text,_tessivar_progress_json]
   -sEXPORTED_RUNTIME_METHODS=[UTF8ToString]
@@ -39,21 +38,21 @@ set_target_properties(tessivar PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${
 # The page's own files, copied again whenever they change; the periodic table's cells for
 # its text alternative come from the native build's element records.
 set(icons ${TESSIVAR_NATIVE_BUILD_DIR}/icons)
-set(page_files ${TESSIVAR_SITE_DIR}/index.html ${TESSIVAR_SITE_DIR}/page.js
+set(page_files ${TESSIVAR_SITE_DIR}/index.html ${TESSIVAR_SITE_DIR}/page.js ${TESSIVAR_SITE_DIR}/old_record.js
                ${TESSIVAR_SITE_DIR}/manifest.webmanifest ${TESSIVAR_SITE_DIR}/favicon.png
                ${TESSIVAR_SITE_DIR}/icon-192.png ${TESSIVAR_SITE_DIR}/icon-512.png
                ${TESSIVAR_SITE_DIR}/icon-maskable-512.png ${TESSIVAR_SITE_DIR}/elements.json)
 add_custom_command(
   OUTPUT ${page_files}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
-          ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest ${TESSIVAR_DATA_DIR}/elements.json
+          ${PROJECT_SOURCE_DIR}/web/old_record.js ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest ${TESSIVAR_DATA_DIR}/elements.json
           ${TESSIVAR_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${TESSIVAR_SITE_DIR}/favicon.png
   COMMAND ${CMAKE_COMMAND} -E copy ${icons}/tessivar-192.png ${TESSIVAR_SITE_DIR}/icon-192.png
   COMMAND ${CMAKE_COMMAND} -E copy ${icons}/tessivar-512.png ${TESSIVAR_SITE_DIR}/icon-512.png
   COMMAND ${CMAKE_COMMAND} -E copy ${icons}/tessivar-maskable-512.png
           ${TESSIVAR_SITE_DIR}/icon-maskable-512.png
-  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/old_record.js
           ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest ${icon} ${icons}/tessivar-192.png
           ${icons}/tessivar-512.png ${icons}/tessivar-maskable-512.png ${TESSIVAR_DATA_DIR}/elements.json)
 add_custom_target(tessivar_page ALL DEPENDS ${page_files})

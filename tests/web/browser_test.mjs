@@ -13,7 +13,7 @@ import process from 'node:process';
 import { checkAccessibility, checkReflow } from './accessibility_checks.mjs';
 import { launchChromium, rendererCpuPercent } from './chromium.mjs';
 import { checkInstallAndOffline } from './offline_checks.mjs';
-import { checkRecord, checkWithoutIndexedDb } from './record_checks.mjs';
+import { checkEarlierRecord, checkRecord, checkTwoTabs, checkWithoutIndexedDb } from './record_checks.mjs';
 import { serve } from './static_server.mjs';
 
 const [site, referenceFolder, output, unpacked] = process.argv.slice(2);
@@ -36,7 +36,6 @@ const address = server.address;
 let siteBytes = 0;
 for (const name of fs.readdirSync(site)) siteBytes += fs.statSync(path.join(site, name)).size;
 console.log(`site: ${fs.readdirSync(site).sort().join(', ')}: ${(siteBytes / 1024).toFixed(0)} kB`);
-// (SQLite for the learner's record is about a megabyte of it.)
 check(siteBytes <= 2.5 * 1024 * 1024, 'the site is at most 2.5 MB');
 
 // --- the browser -----------------------------------------------------------------------
@@ -266,6 +265,26 @@ check(zipModes.length > 5 && closed.length === 0, `every file of the zip is read
 await checkReflow(browser, address, check);
 await checkRecord(browser, address, check);
 await checkWithoutIndexedDb(browser, address, check);
+await checkTwoTabs(browser, address, check);
+// A record as the earlier pages wrote it with SQLite (page size, journal and schema as theirs).
+const earlier = path.join(output, 'earlier.sqlite3');
+fs.rmSync(earlier, { force: true });
+execFileSync('python3', ['-c', `import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.executescript("""PRAGMA journal_mode=DELETE;
+CREATE TABLE answers (id INTEGER PRIMARY KEY, at INTEGER NOT NULL, number INTEGER NOT NULL, given TEXT NOT NULL,
+  asked TEXT NOT NULL, answer TEXT NOT NULL, right INTEGER NOT NULL);
+ALTER TABLE answers ADD COLUMN symbol TEXT NOT NULL DEFAULT '';
+ALTER TABLE answers ADD COLUMN name TEXT NOT NULL DEFAULT '';
+CREATE TABLE shown (id INTEGER PRIMARY KEY, at INTEGER NOT NULL, number INTEGER NOT NULL, how TEXT NOT NULL);
+INSERT INTO answers (at, number, symbol, name, given, asked, answer, right) VALUES
+  (1766600000, 8, 'O', 'Oxygen', 'symbol', 'name', 'oxygen', 1),
+  (1766600010, 8, 'O', 'Oxygen', 'symbol', 'number', '9', 0),
+  (1766600050, 79, 'Au', 'Gold', 'name', 'number', '79', 1);
+INSERT INTO shown (at, number, how) VALUES (1766600100, 79, 'find');
+PRAGMA user_version=3; PRAGMA application_id=1414747730;""")
+db.close()`, earlier]);
+await checkEarlierRecord(browser, address, check, earlier);
 
 await browser.close();
 server.close();

@@ -1,5 +1,6 @@
 // The learner's record in the page: a quiz's answers kept in the browser survive a reload,
 // the Progress table shows where the learner stands, and its CSV holds the answers.
+import fs from 'node:fs';
 import { pause, toMenu, toQuiz, type, waitFor } from './session_steps.mjs';
 export async function checkRecord(browser, address, check) {
   const context = await browser.createBrowserContext();
@@ -54,5 +55,120 @@ export async function checkWithoutIndexedDb(browser, address, check) {
         `without IndexedDB the page runs and says so (${status})`);
   check(status.includes('palette=xyz is not a choice (use one of: vga, contrast)'),
         'an unknown choice in the address is said');
+  await context.close();
+}
+
+// One quiz turn given the name (quiz 1): the number right or wrong, the symbol wrong, and on to
+// another question.
+async function answerTurn(page, check, what) {
+  await waitFor(page, 'What is the atomic number:', check, `${what}: the question`);
+  await type(page, '1');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'What is the atomic symbol:', check, `${what}: the second question`);
+  await type(page, 'Zz');
+  await page.keyboard.press('Enter');
+  // The element's screen after a miss, then the score: on to another question.
+  for (let step = 0; step < 4; ++step) {
+    const seen = await page.waitForFunction(() => {
+      const text = window.tessivar.screenText().join('\n');
+      return text.includes('Another question') ? 'again' : text.includes('Press any key') ? 'key' : '';
+    }, { timeout: 20000, polling: 20 }).then((h) => h.jsonValue()).catch(() => '');
+    if (seen === 'again') {
+      await page.keyboard.press('y');
+      await page.waitForFunction(() => !window.tessivar.screenText().some((r) => r.includes('Another question')),
+                                 { timeout: 10000 }).catch(() => {});
+      return;
+    }
+    if (seen === 'key') {
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => !window.tessivar.screenText().some((r) => r.includes('Press any key')),
+                                 { timeout: 10000 }).catch(() => {});
+    }
+  }
+  check(false, `${what}: never on to another question`);
+}
+
+// The answers the page's record holds once Progress is shown again.
+async function shownAnswers(page) {
+  await page.bringToFront();
+  if (await page.$eval('#progress', (p) => !p.hidden)) await page.click('#show-progress');
+  await page.click('#show-progress');
+  await page.waitForFunction(() => document.querySelector('#progress table') !== null, { timeout: 5000 })
+    .catch(() => {});
+  const today = await page.$eval('#progress', (p) => (p.textContent.match(/Today: (\d+) answers/) || [])[1])
+    .catch(() => undefined);
+  return { today: Number(today), answers: await page.evaluate(() => window.tessivar.record()) };
+}
+
+// Two tabs of one browser answering in turns keep every answer, each tab's Progress showing the
+// other's; the browser's site data cleared while they run loses none of them either.
+export async function checkTwoTabs(browser, address, check) {
+  const context = await browser.createBrowserContext();
+  const tabs = [await context.newPage(), await context.newPage()];
+  for (const tab of tabs) {
+    await tab.bringToFront();
+    await tab.goto(address);
+    if (!(await toMenu(tab, check))) return;
+    await toQuiz(tab, '1', 1, 10, check);
+  }
+  for (let turn = 0; turn < 6; ++turn) {
+    const tab = tabs[turn % 2];
+    await tab.bringToFront();
+    await answerTurn(tab, check, `tab ${turn % 2 + 1}, turn ${turn + 1}`);
+  }
+  await pause(300);
+  for (const [i, tab] of tabs.entries()) {
+    const { today, answers } = await shownAnswers(tab);
+    check(answers.length === 12 && today === 12,
+          `two tabs answering in turns: tab ${i + 1} shows all 12 answers (${answers.length}, today ${today})`);
+  }
+  // Cleared under the page: what it knows is kept again, and the next answers too.
+  const client = await tabs[0].createCDPSession();
+  await client.send('Storage.clearDataForOrigin', { origin: new URL(address).origin, storageTypes: 'indexeddb' });
+  await pause(300);
+  await tabs[0].bringToFront();
+  await tabs[0].click('#show-progress');  // back to the screen's keys
+  await tabs[0].focus('#screen');
+  await answerTurn(tabs[0], check, 'after the site data was cleared');
+  await pause(300);
+  const status = await tabs[0].$eval('#status', (s) => s.textContent);
+  check(status.includes('cleared its stored data'), `the page says once that the stored data was cleared (${status})`);
+  await tabs[1].reload();
+  await tabs[1].waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+  const { answers } = await shownAnswers(tabs[1]);
+  check(answers.length === 14, `after the site data was cleared, no answer is lost (${answers.length} of 14)`);
+  await context.close();
+}
+
+// The record the earlier pages kept (an SQLite file in IndexedDB's "/record", as emscripten's
+// IDBFS stored it) is taken into the record once, and the old store removed.
+export async function checkEarlierRecord(browser, address, check, sqliteFile) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(address);
+  await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+  const bytes = [...fs.readFileSync(sqliteFile)];
+  await page.evaluate((bytes) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/record', 21);
+    open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const t = open.result.transaction('FILE_DATA', 'readwrite');
+      t.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33152, contents: new Uint8Array(bytes) },
+                                     '/record/record.sqlite3');
+      t.oncomplete = () => (open.result.close(), resolve());
+      t.onerror = () => reject(t.error);
+    };
+  }), bytes);
+  for (const time of ['once', 'again']) {
+    await page.reload();
+    await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+    await pause(300);
+    const answers = await page.evaluate(() => window.tessivar.record());
+    check(answers.length === 3 && answers[0].answer === 'oxygen' && answers[2].name === 'Gold',
+          `the earlier pages' record is taken in, ${time} (${JSON.stringify(answers.map((a) => a.answer))})`);
+  }
+  const names = await page.evaluate(() => indexedDB.databases().then((d) => d.map((x) => x.name)));
+  check(!names.includes('/record'), `the earlier store is removed once read (${names.join(', ')})`);
   await context.close();
 }

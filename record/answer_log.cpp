@@ -1,0 +1,154 @@
+#include "record/answer_log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "record/calendar.h"
+
+namespace record {
+
+AnswerLog::AnswerLog() : shown_(kElements + 1, 0), facts_(kFactSlots) {}
+
+void AnswerLog::Add(const AnswerRow& row) {
+  // After every answer of the same second or earlier: answers come mostly in order.
+  const auto place = std::upper_bound(rows_.begin(), rows_.end(), row.at,
+                                      [](int64_t at, const AnswerRow& r) { return at < r.at; });
+  const bool last = place == rows_.end();
+  const auto id = int64_t(place - rows_.begin()) + 1;
+  rows_.insert(place, row);
+  Review review;
+  if (!last) {
+    replay_ = true;
+    schedule_.reset();
+  } else if (!replay_ && ReviewOf(row, review)) {
+    TakeInTurn(facts_, turns_, model_, id, review);
+    if (schedule_) schedule_->Take(review);
+  }
+}
+
+void AnswerLog::AddShown(int number) {
+  if (number >= 1 && number <= kElements) ++shown_[size_t(number)];
+}
+
+void AnswerLog::Replay() {
+  std::fill(facts_.begin(), facts_.end(), FactState{});
+  turns_ = Turns();
+  Review review;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (ReviewOf(rows_[i], review)) TakeInTurn(facts_, turns_, model_, int64_t(i) + 1, review);
+  }
+  replay_ = false;
+}
+
+const std::vector<FactState>& AnswerLog::Facts() {
+  if (replay_) Replay();
+  return facts_;
+}
+
+void AnswerLog::Answer(const Element& element, Kind given, Kind asked, const std::string& typed,
+                       bool right) {
+  const int64_t at = Now();
+  const AnswerRow row{UtcText(at),     at,           element.number,
+                      element.symbol,  element.name, KindName(given),
+                      KindName(asked), typed,        right};
+  Add(row);
+  if (on_answer) on_answer(row);
+}
+
+void AnswerLog::Shown(const Element& element, const char* how) {
+  AddShown(element.number);
+  if (on_shown) on_shown(Now(), element.number, how);
+}
+
+int AnswerLog::ReviewPick(int low, int high, Kind given) {
+  if (!review_) return 0;
+  if (!schedule_) {
+    Facts();
+    std::vector<Review> latest;
+    Review review;
+    const size_t from = rows_.size() > size_t(kScheduleWindow) ? rows_.size() - kScheduleWindow : 0;
+    for (size_t i = from; i < rows_.size(); ++i) {
+      if (ReviewOf(rows_[i], review)) latest.push_back(review);
+    }
+    schedule_ = ScheduleFrom(latest, facts_);
+  }
+  return schedule_->Choose(low, high, given, Now());
+}
+
+namespace {
+
+std::string Escaped(const std::string& field) {
+  std::string out;
+  for (char c : field) {
+    if (c == '\\' || c == '\t' || c == '\n') out += '\\';
+    out += c == '\t' ? 't' : c == '\n' ? 'n' : c;
+  }
+  return out;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\t') {
+      fields.emplace_back();
+    } else if (line[i] == '\\' && i + 1 < line.size()) {
+      const char c = line[++i];
+      fields.back() += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+    } else {
+      fields.back() += line[i];
+    }
+  }
+  return fields;
+}
+
+bool Integer(const std::string& text, int64_t& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(text.c_str(), &end, 10);
+  return errno == 0 && *end == '\0';
+}
+
+bool AddLine(AnswerLog& log, const std::string& line) {
+  const std::vector<std::string> f = Fields(line);
+  int64_t at = 0, number = 0, right = 0;
+  if (f[0] == "a" && f.size() == 9 && Integer(f[1], at) && Integer(f[2], number) &&
+      Integer(f[8], right)) {
+    log.Add({UtcText(at), at, int(number), f[3], f[4], f[5], f[6], f[7], right != 0});
+    return true;
+  }
+  if (f[0] == "s" && f.size() == 4 && Integer(f[1], at) && Integer(f[2], number)) {
+    log.AddShown(int(number));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string AnswerLine(const AnswerRow& row) {
+  std::string line = "a\t" + std::to_string(row.at) + '\t' + std::to_string(row.number);
+  for (const std::string* field : {&row.symbol, &row.name, &row.given, &row.asked, &row.answer}) {
+    line += '\t' + Escaped(*field);
+  }
+  return line + (row.right ? "\t1" : "\t0");
+}
+
+std::string ShownLine(int64_t at, int number, const std::string& how) {
+  return "s\t" + std::to_string(at) + '\t' + std::to_string(number) + '\t' + Escaped(how);
+}
+
+bool AddLines(AnswerLog& log, const std::string& text) {
+  bool all = true;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) all = AddLine(log, text.substr(start, end - start)) && all;
+    start = end + 1;
+  }
+  return all;
+}
+
+}  // namespace record
