@@ -10,19 +10,13 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The learner's record, which the page keeps in IndexedDB (web/page.js): read before the
-  // programs start; then each answer and screen handed to the page as a line to keep, and
-  // what the page has read or heard of from other tabs taken as lines.
-  tessivar_web_load_record__deps: ['$Asyncify'],
+  // The learner's record, which the page keeps in IndexedDB (web/page.js): its reading begun
+  // as the programs start, what it holds taken in as it comes; each answer and screen handed
+  // to the page as a line to keep, and what the page has read or heard of from other tabs
+  // taken as lines. 1 where the record is kept; 0 where the browser has no IndexedDB (some
+  // embedded and private browsers).
   tessivar_web_load_record: function() {
-    return Asyncify.handleSleep(function(wakeUp) {
-      Module.tessivarPage.loadRecord(wakeUp);
-    });
-  },
-  // 1 where the record is kept; 0 where the browser has no IndexedDB (some embedded and
-  // private browsers); -1 where it could not be opened (the page has said why).
-  tessivar_web_record_kept: function() {
-    return Module.tessivarPage.recordKept();
+    return Module.tessivarPage.loadRecord();
   },
   tessivar_web_keep: function(line) {
     Module.tessivarPage.keep(UTF8ToString(line));

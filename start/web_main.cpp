@@ -26,8 +26,7 @@ void tessivar_web_adapter(char* name, int size);
 void tessivar_web_ended(const char* message);
 void tessivar_web_started();
 void tessivar_web_say(const char* message);
-void tessivar_web_load_record();
-int tessivar_web_record_kept();
+int tessivar_web_load_record();
 void tessivar_web_keep(const char* line);
 char* tessivar_web_take_rows();
 int tessivar_web_quiz();
@@ -143,16 +142,15 @@ int main() {
   }
   g_host = &web;
   PlaceProgramFiles();
-  tessivar_web_load_record();  // what IndexedDB keeps read first
   // Where the page cannot keep it, the record is this page's alone until it is closed.
   PageRecord page_record;
   g_record = &page_record;
   record::UseRecorder(&page_record);
-  if (tessivar_web_record_kept() == 0) {
+  if (tessivar_web_load_record() == 0) {
     tessivar_web_say(
         "Answers cannot be kept in this browser (it has no IndexedDB): every screen works, and "
         "nothing is kept after the page is closed.");
-  }  // else kept, or the page has said why not
+  }  // else read while the programs run (or the page says why it cannot be)
   const pc::AdapterKind adapter = AdapterFromPage();
   for (;;) {
     std::string program = "lumbrisk";

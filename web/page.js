@@ -355,7 +355,9 @@
   // it (old_record.js).
   const recordName = 'tessivar-record', rowsName = 'rows';
   const lines = new Map();  // key (its time first, so that keys sort by time) -> line
-  let pending = [], db = null, kept = 0, toldCleared = false, toldUnsaved = false, written = 0;
+  let pending = [], db = null, toldCleared = false, toldUnsaved = false;
+  let state = 'none';  // 'opening' (what is kept meanwhile waits in `queue`), 'open', 'failed'
+  const queue = [], whenOpen = [];
   const tab = Math.random().toString(36).slice(2, 10);
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(recordName) : null;
   function learn(key, line) {
@@ -384,6 +386,10 @@
   }
   // Every line not known yet, from the store; then done().
   function readRecord(done) {
+    if (state === 'opening') return whenOpen.push(() => readRecord(done));
+    readStored(done);
+  }
+  function readStored(done) {
     if (!db) return done();
     try {
       const all = db.transaction(rowsName).objectStore(rowsName).getAll();
@@ -402,7 +408,6 @@
       const t = db.transaction(rowsName, 'readwrite');
       const store = t.objectStore(rowsName);
       for (const [key, line] of rows) store.put({ key, line });
-      t.oncomplete = () => { written += rows.length; };
       t.onabort = () => unsaved(t.error);
     } catch (e) {
       if (e.name === 'InvalidStateError') return reopen();
@@ -428,32 +433,39 @@
     });
   }
   function keep(line) {
-    if (!kept) return;
+    if (state === 'none' || state === 'failed') return;
     const key = `${String(Date.now()).padStart(15, '0')}-${tab}-${String(lines.size).padStart(8, '0')}`;
     lines.set(key, line);
     if (channel) channel.postMessage({ key, line });
-    write([[key, line]]);
+    if (state === 'opening') queue.push([key, line]);
+    else write([[key, line]]);
   }
   function takeRows() {
     const rows = pending.join('\n');
     pending = [];
     return rows;
   }
-  // The record read before the programs start: kept is 1 once it is open, 0 with no
-  // IndexedDB, -1 where it cannot be opened.
-  function loadRecord(wakeUp) {
-    if (typeof indexedDB === 'undefined' || !indexedDB) return wakeUp();
+  // The record opened and read as the programs start, which take what it holds as it comes:
+  // the first picture waits for none of it. 1 where it can be kept, 0 with no IndexedDB.
+  function loadRecord() {
+    if (typeof indexedDB === 'undefined' || !indexedDB) return 0;
+    state = 'opening';
     openRecord((error) => {
       if (error) {
-        kept = -1;
+        state = 'failed';
+        for (const then of whenOpen.splice(0)) then();
         say('The learner\'s record cannot be kept here: ' + (error.message || error.name) +
             '. Every screen works; nothing is kept after the page is closed.');
-        return wakeUp();
+        return;
       }
-      kept = 1;
       if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
-      readOldRecord(() => readRecord(wakeUp));
+      readOldRecord(() => readStored(() => {
+        state = 'open';
+        write(queue.splice(0));
+        for (const then of whenOpen.splice(0)) then();
+      }));
     });
+    return 1;
   }
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'visible') readRecord(() => {});
@@ -669,7 +681,7 @@
   window.Module = {
     tessivarPage: {
       sleep, wake, show, audioTime, tone, ended, started, say, look, loadRecord, keep, takeRows,
-      recordKept: () => kept, quizReview,
+      quizReview,
       adapter: () => new URLSearchParams(location.search).get('adapter') || '',
     },
     print: (text) => console.log(text),
@@ -685,8 +697,9 @@
       .split('\n').slice(0, 25),
     // What the live region has said, in order.
     announcements: () => announcements.slice(),
-    // The learner's record: every answer kept.
+    // The learner's record: every answer kept; whether what is stored has been read.
     record: () => progress().answers,
+    recordRead: () => state !== 'opening',
     // The looks in force: { steady, contrast }.
     looks: () => ({ ...looks }),
     // The tones so far: [hz, start seconds, length seconds].

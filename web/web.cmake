@@ -24,8 +24,15 @@ add_dependencies(tessivar tessivar_web_font)
 target_link_libraries(tessivar PRIVATE tessivar_korvane tessivar_title tessivar_run_program tessivar_host_web
                                        tessivar_record)
 set(library ${PROJECT_SOURCE_DIR}/host/web_library.js)
+# Asyncify lets the programs sleep in a wait; every function that may be on the stack then is
+# made able to unwind and come back, which is most of the code's weight. Those that never are
+# (the record, the C and C++ libraries' strings, containers, streams and formatting, the font
+# and picture decoding: none of them waits or calls back into code that does) are left as they
+# are: web/asyncify_remove.json, the wasm 0.78 MB to 0.56 MB.
+set(asyncify_remove ${PROJECT_SOURCE_DIR}/web/asyncify_remove.json)
 target_link_options(tessivar PRIVATE
-  -sASYNCIFY -sASYNCIFY_IMPORTS=[tessivar_web_wait,tessivar_web_load_record] -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[tessivar_web_wait] -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_REMOVE=@${asyncify_remove}
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sEXPORTED_FUNCTIONS=[_main,_tessivar_screen_text,_tessivar_progress_json]
   -sEXPORTED_RUNTIME_METHODS=[UTF8ToString]
@@ -34,7 +41,7 @@ target_link_options(tessivar PRIVATE
   "SHELL:--preload-file ${TESSIVAR_DATA_DIR}/ELMNT.PCL@/tessivar/ELMNT.PCL"
   "SHELL:--preload-file ${font}@/tessivar-font/default8x16.psf")
 set_target_properties(tessivar PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TESSIVAR_SITE_DIR}
-                                          LINK_DEPENDS ${library})
+                                          LINK_DEPENDS "${library};${asyncify_remove}")
 # The page's own files, copied again whenever they change; the periodic table's cells for
 # its text alternative come from the native build's element records.
 set(icons ${TESSIVAR_NATIVE_BUILD_DIR}/icons)

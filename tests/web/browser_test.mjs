@@ -10,6 +10,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import process from 'node:process';
+import zlib from 'node:zlib';
 import { checkAccessibility, checkReflow } from './accessibility_checks.mjs';
 import { launchChromium, rendererCpuPercent } from './chromium.mjs';
 import { checkInstallAndOffline } from './offline_checks.mjs';
@@ -33,10 +34,16 @@ function check(ok, message) {
 const server = await serve(site);
 const address = server.address;
 
-let siteBytes = 0;
-for (const name of fs.readdirSync(site)) siteBytes += fs.statSync(path.join(site, name)).size;
-console.log(`site: ${fs.readdirSync(site).sort().join(', ')}: ${(siteBytes / 1024).toFixed(0)} kB`);
-check(siteBytes <= 2.5 * 1024 * 1024, 'the site is at most 2.5 MB');
+let siteBytes = 0, siteGzip = 0;
+for (const name of fs.readdirSync(site)) {
+  const bytes = fs.readFileSync(path.join(site, name));
+  siteBytes += bytes.length;
+  siteGzip += zlib.gzipSync(bytes, { level: 9 }).length;
+}
+console.log(`site: ${fs.readdirSync(site).sort().join(', ')}: ${(siteBytes / 1024).toFixed(0)} kB, ` +
+            `${(siteGzip / 1024).toFixed(0)} kB with gzip -9`);
+check(siteBytes <= 1024 * 1024 && siteGzip <= 400 * 1024,
+      'the site is at most 1 MB, and 400 kB with gzip -9');
 
 // --- the browser -----------------------------------------------------------------------
 

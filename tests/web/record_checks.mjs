@@ -19,7 +19,7 @@ export async function checkRecord(browser, address, check) {
   await waitFor(page, 'Press any key to continue', check, 'the record: the turn');
   await pause(500);  // the save to IndexedDB
   await page.reload();
-  await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+  await page.waitForFunction(() => window.tessivar.recordRead(), { timeout: 10000 });
   const answers = await page.evaluate(() => window.tessivar.record());
   const name = helium ? 'Helium' : 'Hydrogen', symbol = helium ? 'He' : 'H';
   check(answers.length === 2 && answers[0].name === name && answers[0].asked === 'number' &&
@@ -79,10 +79,11 @@ async function answerTurn(page, check, what) {
                                  { timeout: 10000 }).catch(() => {});
       return;
     }
-    if (seen === 'key') {
+    if (seen === 'key') {  // on when the screen has changed
+      const before = await page.evaluate(() => window.tessivar.screenText().slice(0, 24).join('\n'));
       await page.keyboard.press('Enter');
-      await page.waitForFunction(() => !window.tessivar.screenText().some((r) => r.includes('Press any key')),
-                                 { timeout: 10000 }).catch(() => {});
+      await page.waitForFunction((b) => window.tessivar.screenText().slice(0, 24).join('\n') !== b,
+                                 { timeout: 10000, polling: 20 }, before).catch(() => {});
     }
   }
   check(false, `${what}: never on to another question`);
@@ -162,8 +163,7 @@ export async function checkEarlierRecord(browser, address, check, sqliteFile) {
   }), bytes);
   for (const time of ['once', 'again']) {
     await page.reload();
-    await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
-    await pause(300);
+    await page.waitForFunction(() => window.tessivar.recordRead(), { timeout: 10000 });
     const answers = await page.evaluate(() => window.tessivar.record());
     check(answers.length === 3 && answers[0].answer === 'oxygen' && answers[2].name === 'Gold',
           `the earlier pages' record is taken in, ${time} (${JSON.stringify(answers.map((a) => a.answer))})`);
