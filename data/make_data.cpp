@@ -11,7 +11,7 @@
 #include "data/pcx_writer.h"
 #include "data/picture_art.h"
 #include "data/picture_text.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "main/cipher_settings.h"
 #include "main/element_table.h"
 #include "pc/machine.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "console/console.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "main/element_table.h"
 #include "pc/machine.h"
 

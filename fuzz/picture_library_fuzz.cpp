@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "pc/machine.h"
 #include "pictures/pcx_kit.h"
 

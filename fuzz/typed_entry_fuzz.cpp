@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "pc/machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

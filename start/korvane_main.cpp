@@ -18,7 +18,7 @@
 #include "start/settings.h"
 
 #ifdef TESSIVAR_TEST_HOOKS
-#include "host/signals.h"
+#include "host/terminal/signals.h"
 #endif
 
 namespace {

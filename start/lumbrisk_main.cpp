@@ -4,7 +4,7 @@
 #include "title/lumbrisk.h"
 
 #ifdef TESSIVAR_TEST_HOOKS
-#include "host/signals.h"
+#include "host/terminal/signals.h"
 #endif
 
 int main() {

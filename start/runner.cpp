@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/screen_look.h"
-#include "host/terminal_host.h"
+#include "host/terminal/terminal_host.h"
 #include "host/window_module.h"
 #include "pc/program.h"
 #include "start/run_program.h"

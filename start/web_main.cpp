@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "host/web_host.h"
+#include "host/web/web_host.h"
 #include "main/korvane.h"
 #include "pc/program.h"
 #include "record/answer_log.h"
@@ -20,7 +20,7 @@
 #include "start/run_program.h"
 #include "title/lumbrisk.h"
 
-// The page's side: host/web_library.js.
+// The page's side: host/web/web_library.js.
 extern "C" {
 void tessivar_web_adapter(char* name, int size);
 void tessivar_web_ended(const char* message);

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
-#include "host/browser_keys.h"
-#include "host/key_decoder.h"
-#include "host/terminal_host.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_colours.h"
+#include "host/terminal/terminal_host.h"
+#include "host/web/browser_keys.h"
 #include "pc/cp437.h"
 #include "pc/pc_keys.h"
 

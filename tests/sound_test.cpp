@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "host/audio.h"
+#include "host/sound/audio.h"
 #include "host/clock.h"
 #include "main/quiz.h"
 #include "main/screen_frame.h"

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "console/console.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "main/korvane.h"
 #include "pc/program.h"
 #include "tests/support/korvane_session.h"

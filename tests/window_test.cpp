@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/key_decoder.h"
+#include "host/terminal/key_decoder.h"
 #include "host/png_file.h"
 #include "host/psf_font.h"
-#include "host/sdl_keys.h"
+#include "host/window/sdl_keys.h"
 #include "main/korvane.h"
 #include "pc/pc_keys.h"
 #include "pc/vga_palette.h"

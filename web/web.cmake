@@ -23,7 +23,7 @@ add_executable(tessivar start/web_main.cpp)
 add_dependencies(tessivar tessivar_web_font)
 target_link_libraries(tessivar PRIVATE tessivar_korvane tessivar_title tessivar_run_program tessivar_host_web
                                        tessivar_record)
-set(library ${PROJECT_SOURCE_DIR}/host/web_library.js)
+set(library ${PROJECT_SOURCE_DIR}/host/web/web_library.js)
 # Asyncify lets the programs sleep in a wait; every function that may be on the stack then is
 # made able to unwind and come back, which is most of the code's weight. Those that never are
 # (the record, the C and C++ libraries' strings, containers, streams and formatting, the font

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "tests/support/session.h"
 
 namespace testing_support {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "pc/machine.h"
 
 namespace testing_support {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/frame_image.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "host/psf_font.h"
 #include "main/korvane.h"
 #include "pc/cp437.h"

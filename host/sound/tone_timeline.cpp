@@ -1,4 +1,4 @@
-#include "host/tone_timeline.h"
+#include "host/sound/tone_timeline.h"
 
 #include <algorithm>
 #include <cmath>

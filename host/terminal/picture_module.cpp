@@ -1,7 +1,7 @@
 // Loading the pictures module (see PictureView::Load).
 #include <dlfcn.h>
 
-#include "host/picture_view.h"
+#include "host/terminal/picture_view.h"
 #include "host/window_module.h"
 
 namespace host {

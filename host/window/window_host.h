@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "host/audio.h"
 #include "host/frame_image.h"
 #include "host/host.h"
 #include "host/png_file.h"
 #include "host/psf_font.h"
 #include "host/screen_painter.h"
-#include "host/signals.h"
+#include "host/sound/audio.h"
+#include "host/terminal/signals.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

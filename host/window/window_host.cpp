@@ -1,4 +1,4 @@
-#include "host/window_host.h"
+#include "host/window/window_host.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 
 #include "host/clock.h"
 #include "host/screen_look.h"
-#include "host/sdl_keys.h"
-#include "host/signals.h"
+#include "host/terminal/signals.h"
+#include "host/window/sdl_keys.h"
 #include "pc/cp437.h"
 
 namespace host {

@@ -1,7 +1,7 @@
 // The entry of the window module (see window_module.h).
 #include <string>
 
-#include "host/window_host.h"
+#include "host/window/window_host.h"
 
 extern "C" __attribute__((visibility("default"))) host::Host* tessivar_open_window(
     std::string* error) {

@@ -1,4 +1,4 @@
-#include "host/screen_writer.h"
+#include "host/terminal/screen_writer.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "host/signals.h"
+#include "host/terminal/signals.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/web_host.h"
+#include "host/web/web_host.h"
 
 #include <emscripten/html5.h>
 
@@ -8,11 +8,11 @@
 #include <iterator>
 #include <string_view>
 
-#include "host/browser_keys.h"
 #include "host/clock.h"
+#include "host/web/browser_keys.h"
 #include "pc/cp437.h"
 
-// The page's side: host/web_library.js.
+// The page's side: host/web/web_library.js.
 extern "C" {
 void tessivar_web_wait(int millis);
 void tessivar_web_wake();

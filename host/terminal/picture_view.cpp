@@ -1,4 +1,4 @@
-#include "host/picture_view.h"
+#include "host/terminal/picture_view.h"
 
 #include <chafa.h>
 

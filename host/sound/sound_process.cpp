@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "host/sound_channel.h"
+#include "host/sound/sound_channel.h"
 
 namespace {
 

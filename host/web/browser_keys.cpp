@@ -1,4 +1,4 @@
-#include "host/browser_keys.h"
+#include "host/web/browser_keys.h"
 
 #include <array>
 #include <utility>

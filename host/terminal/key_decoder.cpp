@@ -1,4 +1,4 @@
-#include "host/key_decoder.h"
+#include "host/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <cstdlib>

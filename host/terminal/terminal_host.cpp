@@ -1,4 +1,4 @@
-#include "host/terminal_host.h"
+#include "host/terminal/terminal_host.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -22,8 +22,8 @@
 #include <ctime>
 
 #include "host/clock.h"
-#include "host/picture_view.h"
-#include "host/signals.h"
+#include "host/terminal/picture_view.h"
+#include "host/terminal/signals.h"
 #include "pc/cp437.h"
 #include "pc/vga_palette.h"
 
@@ -43,15 +43,6 @@ void EmergencyRestore() {
   if (g_have_termios) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_termios);
 }
 
-// tmux and GNU screen take a control string (APC) for the pane's title, and answer the
-// queries for themselves.
-bool BehindMultiplexer() {
-  const char* term = std::getenv("TERM");
-  return std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr ||
-         (term != nullptr &&
-          (std::strncmp(term, "screen", 6) == 0 || std::strncmp(term, "tmux", 4) == 0));
-}
-
 void AppendCapability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
@@ -59,40 +50,6 @@ void AppendCapability(const char* name) {
   if (g_restore_length + length >= sizeof g_restore_sequence) return;
   std::memcpy(g_restore_sequence + g_restore_length, value, length);
   g_restore_length += length;
-}
-
-// The ANSI colour of each PC colour 0 to 7 (the PC's order is blue-green-red, ANSI's
-// red-green-blue).
-constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The colour of xterm's 256 at `index` (16 to 255: the 6 x 6 x 6 cube, then the greys).
-uint32_t Rgb256(int index) {
-  static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  if (index >= 232) {
-    const uint32_t v = uint32_t(8 + 10 * (index - 232));
-    return v << 16 | v << 8 | v;
-  }
-  const int i = index - 16;
-  return uint32_t(kLevels[i / 36]) << 16 | uint32_t(kLevels[i / 6 % 6]) << 8 |
-         uint32_t(kLevels[i % 6]);
-}
-
-int Nearest256(uint32_t rgb) {
-  static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
-  int best = 16;
-  long best_distance = -1;
-  auto consider = [&](int index, int cr, int cg, int cb) {
-    const long d = long(cr - r) * (cr - r) + long(cg - g) * (cg - g) + long(cb - b) * (cb - b);
-    if (best_distance < 0 || d < best_distance) {
-      best_distance = d;
-      best = index;
-    }
-  };
-  for (int i = 0; i < 216; ++i)
-    consider(16 + i, kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]);
-  for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
-  return best;
 }
 
 // Stand-ins for the CP437 glyphs where the terminal cannot show Unicode.
@@ -151,71 +108,7 @@ chtype AsciiGlyph(uint8_t b) {
 
 bool g_utf8 = true;
 
-long Distance(uint32_t a, uint32_t b) {
-  long d = 0;
-  for (int shift : {16, 8, 0}) {
-    const long c = long(a >> shift & 0xFF) - long(b >> shift & 0xFF);
-    d += c * c;
-  }
-  return d;
-}
-
-// Of the 256 (beyond the terminal's own first 16), the one nearest `rgb` that stands readable
-// on `bg`.
-int Readable256(uint32_t rgb, uint32_t bg) {
-  const int nearest = Nearest256(rgb);
-  if (ContrastRatio(Rgb256(nearest), bg) >= kReadableContrast) return nearest;
-  int best = 16;
-  long best_distance = -1;
-  for (int i = 16; i < 256; ++i) {
-    if (ContrastRatio(Rgb256(i), bg) < kReadableContrast) continue;
-    const long d = Distance(Rgb256(i), rgb);
-    if (best_distance < 0 || d < best_distance) best = i, best_distance = d;
-  }
-  return best;
-}
-
 }  // namespace
-
-int TerminalColour(int pc_colour, int colours) {
-  pc_colour &= 15;
-  if (colours >= 0x1000000) return int(pc::kVgaPalette[pc_colour]);
-  if (colours >= 256) return Nearest256(pc::kVgaPalette[pc_colour]);
-  if (colours >= 16) return kAnsiOf[pc_colour & 7] + (pc_colour >= 8 ? 8 : 0);
-  return kAnsiOf[pc_colour & 7];
-}
-
-const uint32_t kDefaultAnsiColours[16] = {
-    0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
-    0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-
-int ReadableAnsi(int fg, int bg, int colours) {
-  const int own = TerminalColour(fg, colours), under = TerminalColour(bg, colours);
-  const uint32_t shown_bg = kDefaultAnsiColours[under], wanted = pc::kVgaPalette[fg & 15];
-  if ((fg & 15) == (bg & 15) || ContrastRatio(kDefaultAnsiColours[own], shown_bg) >= 4.5)
-    return own;
-  auto distance = [](uint32_t a, uint32_t b) {
-    int sum = 0;
-    for (int shift : {16, 8, 0}) {
-      const int d = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
-      sum += d * d;
-    }
-    return sum;
-  };
-  int best = -1;
-  double best_ratio = 0;
-  for (int c = 0; c < colours && c < 16; ++c) {
-    const double ratio = ContrastRatio(kDefaultAnsiColours[c], shown_bg);
-    const bool readable = ratio >= 4.5, best_readable = best_ratio >= 4.5;
-    if (best < 0 || (readable && !best_readable) ||
-        (readable &&
-         distance(kDefaultAnsiColours[c], wanted) < distance(kDefaultAnsiColours[best], wanted)) ||
-        (!readable && !best_readable && ratio > best_ratio)) {
-      best = c, best_ratio = ratio;
-    }
-  }
-  return best;
-}
 
 TerminalHost::TerminalHost() = default;
 
@@ -302,83 +195,6 @@ bool TerminalHost::Start(std::string& error) {
   return true;
 }
 
-// The kitty graphics protocol's query, then the primary device attributes: every terminal
-// answers the second, and one with kitty graphics the first before it. The answers come
-// with the keys and are taken out there; the choice waits for them only when the first
-// picture comes. The Linux console has no control strings, and a multiplexer shows one.
-void TerminalHost::AskWhatTheTerminalShows() {
-  const char* term = std::getenv("TERM");
-  const bool console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
-  const bool kitty_query = !console && !BehindMultiplexer();
-  const std::string query =
-      std::string(kitty_query ? "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\" : "") + "\x1b[c";
-  if (writer_.Send(query)) asked_at_ = NowMicros();
-}
-
-// The terminal's cursor style (DECSCUSR, terminfo's extended Ss and Se), where it has one.
-void TerminalHost::CursorStyle(const char* capability, int style) {
-  const char* code = tigetstr(const_cast<char*>(capability));
-  if (code == nullptr || code == reinterpret_cast<const char*>(-1)) return;
-  const char* out = style >= 0 ? tiparm(code, style) : code;
-  if (out != nullptr) writer_.Send(out);
-}
-
-// Reads the input for at most `micros` from the asking, until the device attributes, the
-// last answer owed, have come; keys that come meanwhile stay.
-void TerminalHost::AwaitAnswers(uint64_t micros) {
-  while (asked_at_ != 0 && !decoder_.replies().device_attributes &&
-         NowMicros() < asked_at_ + micros) {
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
-    const uint64_t left = asked_at_ + micros - NowMicros();
-    if (::poll(&fd, 1, int(left / 1000) + 1) <= 0) continue;
-    const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
-    ::fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
-    ReadInput();
-    ::fcntl(STDIN_FILENO, F_SETFL, flags);
-  }
-}
-
-PictureView* TerminalHost::PictureDrawer() {
-  if (!picture_ && !picture_failed_) {
-    std::string error;
-    picture_ = PictureView::Load(colour_mode_, error);
-    if (!picture_) {
-      picture_failed_ = true;
-      notices_ += error + "; they were shown as text\n";
-    } else if (pictures_ == Pictures::Blocks) {
-      picture_->Use(PictureView::Pixels::Blocks);
-    }
-  }
-  return picture_.get();
-}
-
-bool TerminalHost::PicturesAsText() {
-  if (pictures_ == Pictures::Text) return true;
-  if (pictures_ == Pictures::Blocks || pictures_decided_) return pictures_as_text_;
-  AwaitAnswers(300'000);  // a moment for the answers, if they have not come
-  const TerminalReplies& replies = decoder_.replies();
-  pictures_decided_ = true;
-  if (replies.kitty_graphics || replies.sixel) {
-    PictureView* view = PictureDrawer();
-    if (view)
-      view->Use(replies.kitty_graphics ? PictureView::Pixels::Kitty : PictureView::Pixels::Sixel);
-    pictures_as_text_ = view == nullptr;
-  } else {
-    // No protocol it answers for: the guess from its name may still know one that has no
-    // query (iTerm2's), or the terminal did not answer; but never inside tmux or screen,
-    // which answer for themselves. libchafa is asked only then.
-    const bool multiplexer = BehindMultiplexer();
-    const char* program = std::getenv("TERM_PROGRAM");
-    const char* lc_terminal = std::getenv("LC_TERMINAL");
-    const bool may_have_images = !replies.device_attributes ||
-                                 (program && std::strncmp(program, "iTerm", 5) == 0) ||
-                                 (lc_terminal && std::strncmp(lc_terminal, "iTerm", 5) == 0);
-    PictureView* view = !multiplexer && may_have_images ? PictureDrawer() : nullptr;
-    pictures_as_text_ = view == nullptr || !view->GuessHasPixels();
-  }
-  return pictures_as_text_;
-}
-
 TerminalHost::~TerminalHost() {
   Restore();
 }
@@ -417,64 +233,6 @@ void TerminalHost::SetupColours() {
   colour_mode_ = 0;
   if (!has_colors() || start_color() == ERR) return;
   colour_mode_ = COLORS >= 0x1000000 ? 0x1000000 : COLORS >= 256 ? 256 : COLORS >= 16 ? 16 : 8;
-}
-
-CellLook TerminalHost::LookFor(uint8_t attr, bool monochrome, bool bright_backgrounds) const {
-  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  CellLook look;
-  if (attr & 0x80) {
-    if (bright_backgrounds) {
-      bg |= 8;
-    } else {
-      look.blink = !look_.steady;  // steady: in its colours, never blinking
-    }
-  }
-  if (monochrome) {
-    // The monochrome display: underline, bright, reverse and invisible, in grey on black.
-    const int masked = attr & 0x77;
-    const bool reverse = masked == 0x70;
-    const bool invisible = masked == 0x00;
-    look.underline = (attr & 0x07) == 0x01 && !reverse;
-    look.bold = (attr & 0x08) != 0;
-    fg = invisible ? 0 : reverse ? 0 : 7;
-    bg = reverse ? 7 : 0;
-    if ((attr & 0x08) && !reverse && colour_mode_ >= 16) fg = 15;
-  }
-  if (colour_mode_ == 0) {
-    look.reverse = bg != 0;
-    look.bold = look.bold || fg >= 8;
-    return look;
-  }
-  if (colour_mode_ == 8) {  // bright as bold
-    look.bold = look.bold || fg >= 8;
-    fg &= 7;
-    bg &= 7;
-  }
-  look.fg = TerminalColour(fg, colour_mode_);
-  look.bg = TerminalColour(bg, colour_mode_);
-  if (look_.contrast && colour_mode_ >= 256) ReadableColours(fg, bg, look);
-  if (look_.contrast && (colour_mode_ == 16 || colour_mode_ == 8)) {
-    const int readable = ReadableAnsi(fg, bg, colour_mode_);
-    // With 8 colours bright is bold, which a terminal may show bright or not: a colour
-    // changed for contrast is shown as it is.
-    if (readable != look.fg) look.bold = look.bold && colour_mode_ == 16;
-    look.fg = readable;
-  }
-  return look;
-}
-
-// The contrast palette where the terminal's colours are known (256 or direct): the text's
-// colour moved as little as needed to stand at 4.5 : 1 on the background as shown. (With 16
-// colours, the terminal's own, the pick is by the default colours: ReadableAnsi.)
-void TerminalHost::ReadableColours(int fg, int bg, CellLook& look) const {
-  const uint32_t fg_rgb = pc::kVgaPalette[fg & 15], bg_rgb = pc::kVgaPalette[bg & 15];
-  if (fg_rgb == bg_rgb) return;  // text hidden in its background stays hidden
-  if (colour_mode_ >= 0x1000000) {
-    look.fg = int(ReadableForeground(fg_rgb, bg_rgb));
-    return;
-  }
-  const uint32_t shown_bg = Rgb256(look.bg);
-  look.fg = Readable256(ReadableForeground(fg_rgb, shown_bg), shown_bg);
 }
 
 uint64_t TerminalHost::NowMicros() {

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "host/audio.h"
 #include "host/host.h"
-#include "host/key_decoder.h"
-#include "host/picture_view.h"
 #include "host/screen_look.h"
-#include "host/screen_writer.h"
-#include "host/signals.h"
+#include "host/sound/audio.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/picture_view.h"
+#include "host/terminal/screen_writer.h"
+#include "host/terminal/signals.h"
 
 namespace host {
 
@@ -92,16 +92,5 @@ class TerminalHost : public Host {
   int colour_mode_ = 0;  // 0 none, 8, 16, 256 or direct
   int last_cursor_row_ = -1, last_cursor_col_ = -1, last_cursor_visible_ = -1;
 };
-
-// The terminal colour number of a PC colour (0 to 15), for a terminal of `colours` colours:
-// exact RGB on a direct-colour terminal, the nearest of the 256, the ANSI order on 16 or 8.
-int TerminalColour(int pc_colour, int colours);
-// The standard sixteen colours as terminals show them by default (xterm's), by ANSI number.
-extern const uint32_t kDefaultAnsiColours[16];
-// Under the contrast palette on a terminal of `colours` colours (16 or 8): the ANSI colour for
-// text of PC colour `fg` on PC colour `bg` that stands at 4.5 : 1 or more on that background
-// by the default colours, the nearest to the PC's colour among those (its own where it
-// already does).
-int ReadableAnsi(int fg, int bg, int colours = 16);
 
 }  // namespace host

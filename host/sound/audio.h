@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/sound_channel.h"
-#include "host/tone_timeline.h"
+#include "host/sound/sound_channel.h"
+#include "host/sound/tone_timeline.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 // pixel), keys from the page's keyboard events through the shared key table, tones as square
 // waves on the page's audio clock, and waits that sleep the page until a key comes or the
 // time is up. The page itself (web/page.js) scales the canvas, shows the on-screen keys and
-// starts the sound at the first gesture; host/web_library.js is the bridge to it.
+// starts the sound at the first gesture; host/web/web_library.js is the bridge to it.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@
 #include "host/host.h"
 #include "host/psf_font.h"
 #include "host/screen_painter.h"
-#include "host/tone_timeline.h"
+#include "host/sound/tone_timeline.h"
 
 namespace host {
 

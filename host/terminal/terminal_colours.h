@@ -1,0 +1,20 @@
+// The terminal's colours for the PC's: exact, the nearest of xterm's 256, or the ANSI sixteen
+// or eight; and under the contrast palette, text that stands readable on its background.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+// The terminal colour number of a PC colour (0 to 15), for a terminal of `colours` colours:
+// exact RGB on a direct-colour terminal, the nearest of the 256, the ANSI order on 16 or 8.
+int TerminalColour(int pc_colour, int colours);
+// The standard sixteen colours as terminals show them by default (xterm's), by ANSI number.
+extern const uint32_t kDefaultAnsiColours[16];
+// Under the contrast palette on a terminal of `colours` colours (16 or 8): the ANSI colour for
+// text of PC colour `fg` on PC colour `bg` that stands at 4.5 : 1 or more on that background
+// by the default colours, the nearest to the PC's colour among those (its own where it
+// already does).
+int ReadableAnsi(int fg, int bg, int colours = 16);
+
+}  // namespace host
