@@ -60,8 +60,9 @@ Image RenderFrame(const Frame& frame, const PsfFont& font, bool blink_on, bool c
   image.width = frame.width;
   image.height = frame.height;
   image.pixels.resize(size_t(frame.width) * size_t(frame.height));
+  const std::array<uint32_t, 16> colours = PictureColours(frame, look);
   for (size_t i = 0; i < image.pixels.size(); ++i)
-    image.pixels[i] = frame.palette[frame.pixels[i] & 0x0F];
+    image.pixels[i] = colours[frame.pixels[i] & 0x0F];
   return image;
 }
 

@@ -64,4 +64,34 @@ uint32_t ReadableForeground(uint32_t fg, uint32_t bg) {
   return ContrastRatio(0xFFFFFF, bg) >= ContrastRatio(0, bg) ? 0xFFFFFF : 0;
 }
 
+std::array<uint32_t, 16> PictureColours(const Frame& frame, const ScreenLook& look) {
+  std::array<uint32_t, 16> colours{};
+  for (int i = 0; i < 16; ++i) colours[size_t(i)] = frame.palette ? frame.palette[i] & 0xFFFFFF : 0;
+  if (!look.contrast || !frame.graphics || !frame.pixels) return colours;
+  // How often each colour lies beside black (0) and white (1) text, pixel by pixel.
+  auto text = [&](uint8_t index) {
+    const uint32_t c = colours[index & 15];
+    return c == 0 ? 0 : c == 0xFFFFFF ? 1 : -1;
+  };
+  std::array<std::array<long, 2>, 16> beside{};
+  auto count = [&](uint8_t a, uint8_t b) {
+    const int t = text(b);
+    if (t >= 0 && text(a) < 0) ++beside[a & 15][size_t(t)];
+  };
+  const int w = frame.width, h = frame.height;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = frame.pixels + size_t(y) * size_t(w);
+    for (int x = 0; x < w; ++x) {
+      if (x + 1 < w) count(row[x], row[x + 1]), count(row[x + 1], row[x]);
+      if (y + 1 < h) count(row[x], row[x + w]), count(row[x + w], row[x]);
+    }
+  }
+  for (size_t i = 0; i < 16; ++i) {
+    if (beside[i][0] == 0 && beside[i][1] == 0) continue;
+    const uint32_t ink = beside[i][0] >= beside[i][1] ? 0x000000 : 0xFFFFFF;
+    colours[i] = ReadableForeground(colours[i], ink);
+  }
+  return colours;
+}
+
 }  // namespace host

@@ -3,8 +3,11 @@
 // holds the same cells whatever they say, and by default it looks as the PC's did.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "host/host.h"
 
 namespace host {
 
@@ -32,5 +35,12 @@ inline constexpr double kReadableContrast = 4.5;
 // periodic table's families among them, stay as they are. Text in its background's own
 // colour stays hidden.
 uint32_t ReadableForeground(uint32_t fg, uint32_t bg);
+
+// The colours a picture (a graphics frame) is shown in. Under the contrast palette each colour
+// that the picture's text lies on, black or white (whichever is beside it more often), is
+// taken as little as needed towards white or black to stand at 4.5 : 1 with that text: the
+// periodic table's small numbers on its families stay readable, and every colour keeps its hue.
+// Otherwise the frame's own palette.
+std::array<uint32_t, 16> PictureColours(const Frame& frame, const ScreenLook& look);
 
 }  // namespace host

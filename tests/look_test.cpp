@@ -2,6 +2,8 @@
 // screen the window and the page draw, and steady text that never changes by itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/frame_image.h"
 #include "host/screen_look.h"
 #include "host/screen_painter.h"
@@ -87,6 +89,60 @@ TEST(ScreenLook, TheContrastPaletteOnEveryKindOfScreen) {
                          LeastTextContrast(host::RenderFrame(frame, font, true, false), 25, where));
   }
   EXPECT_LT(vga_least, 4.5);  // the PC's own palette, for the record, does not
+}
+
+// The periodic table's picture under the contrast palette: every pixel of its black or white
+// text stands at 4.5 : 1 or more on the colour beside it (the transition metals' light blue
+// under black numbers stood at 4.13), and only the colour that fell short is changed, little.
+// (The black beside the blue background is the screen's edge, not text: its text is white.)
+TEST(ScreenLook, ThePicturesTextUnderTheContrastPalette) {
+  Session s;
+  s.AddShippedFiles();
+  ToMainMenu(s.host);
+  s.host.WaitFor("Beep Sounds are").Type("4").Idle(3).Stop();
+  RunResult r = s.Run(KorvaneMain);
+  ASSERT_EQ(r.kind, RunResult::Stopped) << r.message;
+  ASSERT_FALSE(s.host.pictures().empty());
+  const auto& picture = s.host.pictures().back();
+  host::Frame frame;
+  frame.graphics = true;
+  frame.width = picture.width, frame.height = picture.height;
+  frame.pixels = picture.pixels.data();
+  frame.palette = picture.palette.data();
+  host::ScreenLook contrast;
+  contrast.contrast = true;
+  // The least ratio of text (black or white) beside another colour, in `colours`.
+  auto least = [&](const std::array<uint32_t, 16>& colours) {
+    double ratio = 21;
+    const int w = frame.width;
+    for (int i = 0; i + w + 1 < w * frame.height; ++i) {
+      for (int j : {i + 1, i + w}) {
+        const uint8_t pa = frame.pixels[i], pb = frame.pixels[j];
+        if ((pa == 1 && pb == 0) || (pa == 0 && pb == 1)) continue;
+        const uint32_t a = colours[pa], b = colours[pb];
+        const bool a_text = a == 0 || a == 0xFFFFFF, b_text = b == 0 || b == 0xFFFFFF;
+        if (a_text != b_text) ratio = std::min(ratio, host::ContrastRatio(a, b));
+      }
+    }
+    return ratio;
+  };
+  const std::array<uint32_t, 16> vga = host::PictureColours(frame, host::ScreenLook{});
+  EXPECT_EQ(vga, picture.palette);
+  EXPECT_NEAR(least(vga), 4.13, 0.01);
+  const std::array<uint32_t, 16> shown = host::PictureColours(frame, contrast);
+  EXPECT_GE(least(shown), 4.5);
+  for (size_t i = 0; i < 16; ++i) {
+    if (i == 9) continue;
+    EXPECT_EQ(shown[i], vga[i]) << i;
+  }
+  EXPECT_LT(host::ContrastRatio(shown[9], 0), 4.7) << std::hex << shown[9];
+  // Drawn so by the painter of the window and the page.
+  host::PsfFont font;
+  std::string error;
+  ASSERT_TRUE(font.Load(host::kDefaultFontPath, error)) << error;
+  const host::Image image = host::RenderFrame(frame, font, true, false, contrast);
+  EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), vga[9]), 0);
+  EXPECT_GT(std::count(image.pixels.begin(), image.pixels.end(), shown[9]), 1000);
 }
 
 // Steady text: blinking cells shown in their colours, the cursor drawn, and nothing that

@@ -361,7 +361,10 @@ void TerminalHost::DrawPicture(const Frame& frame) {
     const int ch = ws.ws_row ? ws.ws_ypixel / ws.ws_row : 0;
     writer_.Cursor(false, 0, 0);
     writer_.Flush();
-    writer_.Send(view->Render(frame, COLS, LINES, cw, ch));
+    const std::array<uint32_t, 16> colours = PictureColours(frame, look_);
+    Frame shown = frame;
+    shown.palette = colours.data();
+    writer_.Send(view->Render(shown, COLS, LINES, cw, ch));
     showing_picture_ = true;
     shown_picture_ = frame.graphics_serial;
     ForgetScreen();
