@@ -217,23 +217,45 @@ TEST(KeyDecoder, RepliesAreNotKeys) {
 // PC background stands at 4.5 : 1 or more by the default colours terminals show (with 8, on
 // magenta, where none does, the most readable of them: black at 4.48); a pair that already
 // did keeps its own colour.
+// The Linux console's palette set to the PC's colours, by ANSI number (red is the PC's 4,
+// blue its 1, brown its 6, bright yellow its 14), and given back from its own colour map.
+TEST(TerminalColours, TheLinuxConsoleShowsThePcsColours) {
+  uint32_t colours[16];
+  host::PcColoursInAnsiOrder(colours);
+  const std::string codes = host::ConsolePaletteCodes(colours);
+  EXPECT_EQ(codes.size(), 16u * 10);
+  for (const char* code : {"\x1b]P0000000", "\x1b]P1aa0000", "\x1b]P3aa5500", "\x1b]P40000aa",
+                           "\x1b]P7aaaaaa", "\x1b]P8555555", "\x1b]Pbffff55", "\x1b]Pfffffff"}) {
+    EXPECT_NE(codes.find(code), std::string::npos) << code + 1;
+  }
+  unsigned char map[48] = {};
+  map[3] = 0xAA, map[47] = 0x12;  // red 1 as the console's default has it, and a blue 15
+  const std::string back = host::ConsolePaletteCodes(map);
+  EXPECT_EQ(back.substr(10, 10), "\x1b]P1aa0000");
+  EXPECT_EQ(back.substr(150), "\x1b]Pf000012");
+}
+
 TEST(TerminalColours, SixteenAndEightColoursUnderTheContrastPalette) {
-  for (int colours : {16, 8}) {
+  uint32_t console[16];  // the Linux console, set to the PC's colours
+  host::PcColoursInAnsiOrder(console);
+  for (const auto& [colours, shown] : {std::pair<int, const uint32_t*>{16, host::kDefaultAnsiColours},
+                                       {8, host::kDefaultAnsiColours},
+                                       {16, console}}) {
     for (int bg = 0; bg < 16; ++bg) {
       for (int fg = 0; fg < 16; ++fg) {
         if ((fg & (colours - 1)) == (bg & (colours - 1))) continue;
-        const int chosen = host::ReadableAnsi(fg, bg, colours);
+        const int chosen = host::ReadableAnsi(fg, bg, colours, shown);
         const int own = host::TerminalColour(fg, colours);
         ASSERT_LT(chosen, colours);
-        const uint32_t under = host::kDefaultAnsiColours[host::TerminalColour(bg, colours)];
+        const uint32_t under = shown[host::TerminalColour(bg, colours)];
         double most = 0;
         for (int c = 0; c < colours; ++c) {
-          most = std::max(most, host::ContrastRatio(host::kDefaultAnsiColours[c], under));
+          most = std::max(most, host::ContrastRatio(shown[c], under));
         }
-        EXPECT_GE(host::ContrastRatio(host::kDefaultAnsiColours[chosen], under),
+        EXPECT_GE(host::ContrastRatio(shown[chosen], under),
                   std::min(4.5, most))
             << fg << " on " << bg << " of " << colours;
-        if (host::ContrastRatio(host::kDefaultAnsiColours[own], under) >= 4.5) {
+        if (host::ContrastRatio(shown[own], under) >= 4.5) {
           EXPECT_EQ(chosen, own) << fg << " on " << bg;
         }
       }

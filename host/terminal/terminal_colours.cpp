@@ -1,5 +1,7 @@
 #include "host/terminal/terminal_colours.h"
 
+#include <cstdio>
+
 #include "host/screen_look.h"
 #include "host/terminal/terminal_host.h"
 #include "pc/vga_palette.h"
@@ -80,24 +82,44 @@ const uint32_t kDefaultAnsiColours[16] = {
     0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
     0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
-int ReadableAnsi(int fg, int bg, int colours) {
+int ReadableAnsi(int fg, int bg, int colours, const uint32_t* shown) {
   const int own = TerminalColour(fg, colours), under = TerminalColour(bg, colours);
-  const uint32_t shown_bg = kDefaultAnsiColours[under], wanted = pc::kVgaPalette[fg & 15];
-  if ((fg & 15) == (bg & 15) || ContrastRatio(kDefaultAnsiColours[own], shown_bg) >= 4.5)
-    return own;
+  const uint32_t shown_bg = shown[under], wanted = pc::kVgaPalette[fg & 15];
+  if ((fg & 15) == (bg & 15) || ContrastRatio(shown[own], shown_bg) >= 4.5) return own;
   int best = -1;
   double best_ratio = 0;
   for (int c = 0; c < colours && c < 16; ++c) {
-    const double ratio = ContrastRatio(kDefaultAnsiColours[c], shown_bg);
+    const double ratio = ContrastRatio(shown[c], shown_bg);
     const bool readable = ratio >= 4.5, best_readable = best_ratio >= 4.5;
     if (best < 0 || (readable && !best_readable) ||
-        (readable &&
-         Distance(kDefaultAnsiColours[c], wanted) < Distance(kDefaultAnsiColours[best], wanted)) ||
+        (readable && Distance(shown[c], wanted) < Distance(shown[best], wanted)) ||
         (!readable && !best_readable && ratio > best_ratio)) {
       best = c, best_ratio = ratio;
     }
   }
   return best;
+}
+
+void PcColoursInAnsiOrder(uint32_t out[16]) {
+  for (int n = 0; n < 16; ++n) out[n] = pc::kVgaPalette[kAnsiOf[n & 7] | (n & 8)];
+}
+
+std::string ConsolePaletteCodes(const uint32_t colours[16]) {
+  std::string codes;
+  char code[16];
+  for (int n = 0; n < 16; ++n) {
+    std::snprintf(code, sizeof code, "\x1b]P%x%06x", n, unsigned(colours[n] & 0xFFFFFF));
+    codes += code;
+  }
+  return codes;
+}
+
+std::string ConsolePaletteCodes(const unsigned char map[48]) {
+  uint32_t colours[16];
+  for (int n = 0; n < 16; ++n) {
+    colours[n] = uint32_t(map[n * 3]) << 16 | uint32_t(map[n * 3 + 1]) << 8 | map[n * 3 + 2];
+  }
+  return ConsolePaletteCodes(colours);
 }
 
 CellLook TerminalHost::LookFor(uint8_t attr, bool monochrome, bool bright_backgrounds) const {
@@ -126,6 +148,7 @@ CellLook TerminalHost::LookFor(uint8_t attr, bool monochrome, bool bright_backgr
     look.bold = look.bold || fg >= 8;
     return look;
   }
+  const int pc_fg = fg;     // before the 8 colours' bright as bold
   if (colour_mode_ == 8) {  // bright as bold
     look.bold = look.bold || fg >= 8;
     fg &= 7;
@@ -134,7 +157,12 @@ CellLook TerminalHost::LookFor(uint8_t attr, bool monochrome, bool bright_backgr
   look.fg = TerminalColour(fg, colour_mode_);
   look.bg = TerminalColour(bg, colour_mode_);
   if (look_.contrast && colour_mode_ >= 256) ReadableColours(fg, bg, look);
-  if (look_.contrast && (colour_mode_ == 16 || colour_mode_ == 8)) {
+  if (look_.contrast && console_palette_) {
+    // The Linux console shows the PC's own colours, bright ones as bold.
+    const int readable = ReadableAnsi(pc_fg, bg, 16, console_colours_);
+    look.fg = readable & 7;
+    look.bold = (readable & 8) != 0;
+  } else if (look_.contrast && (colour_mode_ == 16 || colour_mode_ == 8)) {
     const int readable = ReadableAnsi(fg, bg, colour_mode_);
     // With 8 colours bright is bold, which a terminal may show bright or not: a colour
     // changed for contrast is shown as it is.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -15,6 +16,14 @@ extern const uint32_t kDefaultAnsiColours[16];
 // text of PC colour `fg` on PC colour `bg` that stands at 4.5 : 1 or more on that background
 // by the default colours, the nearest to the PC's colour among those (its own where it
 // already does).
-int ReadableAnsi(int fg, int bg, int colours = 16);
+// `shown`: the sixteen as the terminal shows them (the Linux console's, once set to the PC's).
+int ReadableAnsi(int fg, int bg, int colours = 16, const uint32_t* shown = kDefaultAnsiColours);
+
+// The PC's sixteen colours in the ANSI order: what the Linux console is set to show.
+void PcColoursInAnsiOrder(uint32_t out[16]);
+// The Linux console's palette escape (ESC ] P n rrggbb) for each of `colours`, by ANSI number.
+std::string ConsolePaletteCodes(const uint32_t colours[16]);
+// The same for the console's own colour map as its GIO_CMAP gives it (48 bytes, r g b each).
+std::string ConsolePaletteCodes(const unsigned char map[48]);
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <linux/kd.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio_ext.h>
@@ -24,6 +25,7 @@
 #include "host/clock.h"
 #include "host/terminal/picture_view.h"
 #include "host/terminal/signals.h"
+#include "host/terminal/terminal_colours.h"
 #include "pc/cp437.h"
 #include "pc/vga_palette.h"
 
@@ -190,6 +192,7 @@ bool TerminalHost::Start(std::string& error) {
   writer_.Load();
   g_output_fd = writer_.fd();
   ForgetScreen();
+  SetConsolePalette();
   if (look_.steady) CursorStyle("Ss", 4);  // a steady underline, where the terminal has styles
   if (pictures_ == Pictures::Auto) AskWhatTheTerminalShows();
   return true;
@@ -206,7 +209,8 @@ void TerminalHost::Restore() {
   }
   if (!active_) return;
   active_ = false;
-  if (look_.steady) CursorStyle("Se", -1);  // the terminal's own cursor again
+  if (look_.steady) CursorStyle("Se", -1);               // the terminal's own cursor again
+  if (console_palette_) writer_.Send(console_restore_);  // the console's own colours again
   // Answers still owed would come after the shell has the terminal, onto its line.
   AwaitAnswers(KeyDecoder::kOwedAnswerMicros);
   // The writer's attributes off and the cursor shown; ncurses, which did not see them, is
@@ -233,6 +237,27 @@ void TerminalHost::SetupColours() {
   colour_mode_ = 0;
   if (!has_colors() || start_color() == ERR) return;
   colour_mode_ = COLORS >= 0x1000000 ? 0x1000000 : COLORS >= 256 ? 256 : COLORS >= 16 ? 16 : 8;
+}
+
+// The Linux console (TERM=linux, and the terminal a virtual console that gives its colour
+// map): its palette set to the PC's, so that every colour is the PC's own; its own map kept to
+// be set again at the end, also on a signal. Elsewhere nothing is sent.
+void TerminalHost::SetConsolePalette() {
+  const char* term = std::getenv("TERM");
+  unsigned char map[48];
+  if (term == nullptr || std::strncmp(term, "linux", 5) != 0 || colour_mode_ == 0 ||
+      ::ioctl(writer_.fd(), GIO_CMAP, map) != 0) {
+    return;
+  }
+  console_restore_ = ConsolePaletteCodes(map);
+  PcColoursInAnsiOrder(console_colours_);
+  if (!writer_.Send(ConsolePaletteCodes(console_colours_))) return;
+  console_palette_ = true;
+  if (g_restore_length + console_restore_.size() < sizeof g_restore_sequence) {
+    std::memcpy(g_restore_sequence + g_restore_length, console_restore_.data(),
+                console_restore_.size());
+    g_restore_length += console_restore_.size();
+  }
 }
 
 uint64_t TerminalHost::NowMicros() {

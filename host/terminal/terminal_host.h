@@ -54,6 +54,7 @@ class TerminalHost : public Host {
   void DrawPicture(const Frame& frame);
   void DrawNotice();
   void SetupColours();
+  void SetConsolePalette();
   CellLook LookFor(uint8_t attr, bool monochrome, bool bright_backgrounds) const;
   void ReadableColours(int fg, int bg, CellLook& look) const;
   void ForgetScreen();
@@ -90,6 +91,11 @@ class TerminalHost : public Host {
   bool stalled_ = false;
   ScreenLook look_;
   int colour_mode_ = 0;  // 0 none, 8, 16, 256 or direct
+  // On the Linux console: its palette set to the PC's while the program runs, and the codes
+  // that give it back its own.
+  bool console_palette_ = false;
+  uint32_t console_colours_[16] = {};
+  std::string console_restore_;
   int last_cursor_row_ = -1, last_cursor_col_ = -1, last_cursor_visible_ = -1;
 };
 
