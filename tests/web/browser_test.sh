@@ -20,5 +20,11 @@ mkdir -p "$output/reference" "$output/unpacked"
 "$tool" "$output/reference"
 # The zip a teacher hands out, unpacked as a web space would have it.
 "$here/../../web/zip.sh" "$site" "$output/site.zip" >/dev/null
-(cd "$output/unpacked" && python3 -m zipfile -e "$output/site.zip" .)
+# The zip a teacher hands out, unpacked as unzip does it: each file with the modes it carries.
+python3 -c 'import os, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+for i in z.infolist():
+    z.extract(i, sys.argv[2])
+    mode = (i.external_attr >> 16) & 0o777
+    if mode: os.chmod(os.path.join(sys.argv[2], i.filename), mode)' "$output/site.zip" "$output/unpacked"
 exec node "$here/browser_test.mjs" "$site" "$output/reference" "$output" "$output/unpacked"

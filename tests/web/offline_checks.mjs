@@ -2,10 +2,11 @@
 // visit and then a reload without a network that reaches the title, the main menu and a find
 // with the learner's choices kept, a new build taken on the next visit with the old cache
 // gone, and a phone on its side with cells of 8 CSS px that no key covers.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import process from 'node:process';
 import { fileURLToPath } from 'node:url';
 import { KnownDevices } from 'puppeteer-core';
 import { findNumber, pause, toFind, waitFor } from './session_steps.mjs';
@@ -132,6 +133,33 @@ async function checkPhone(browser, address, check) {
   await page.close();
 }
 
+// `folder` served by a web server running as another user (nobody), as a school's server
+// would serve it: a file only its builder may read is refused there. Run by a user who cannot
+// be another, it is served as it is.
+async function serveAsAnotherUser(folder) {
+  if (process.getuid?.() !== 0) return serve(folder);
+  const room = fs.mkdtempSync(path.join(os.tmpdir(), 'tessivar-other-user-'));
+  fs.chmodSync(room, 0o755);
+  fs.cpSync(folder, path.join(room, 'site'), { recursive: true });  // with the files' modes
+  fs.copyFileSync(path.join(here, 'static_server.mjs'), path.join(room, 'static_server.mjs'));
+  fs.writeFileSync(path.join(room, 'serve.mjs'), "import { serve } from './static_server.mjs';\n" +
+    'console.log((await serve(process.argv[2])).address);\n');
+  for (const name of ['static_server.mjs', 'serve.mjs']) fs.chmodSync(path.join(room, name), 0o644);
+  const server = spawn('setpriv', ['--reuid=nobody', '--regid=nogroup', '--clear-groups', process.execPath,
+                                   path.join(room, 'serve.mjs'), path.join(room, 'site')],
+                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  const address = await new Promise((resolve) => {
+    server.stdout.once('data', (line) => resolve(line.toString().trim()));
+    server.once('exit', () => resolve(null));
+  });
+  const close = () => {
+    if (server.exitCode === null) server.kill();
+    fs.rmSync(room, { recursive: true, force: true });
+  };
+  if (!address) close();
+  return address ? { address, close } : null;
+}
+
 export async function checkInstallAndOffline(browser, site, address, unpacked, check) {
   const page = await browser.newPage();
   await page.goto(address);
@@ -140,9 +168,12 @@ export async function checkInstallAndOffline(browser, site, address, unpacked, c
   await page.close();
   await checkOffline(browser, address, check, 'the site');
   if (unpacked) {
-    const server = await serve(unpacked);
-    await checkOffline(browser, server.address, check, 'the site unpacked from its zip');
-    server.close();
+    const server = await serveAsAnotherUser(unpacked);
+    check(server !== null, 'a web server of another user serves the unpacked zip');
+    if (server) {
+      await checkOffline(browser, server.address, check, 'the site unpacked from its zip, served by another user');
+      server.close();
+    }
   }
   await checkNewBuild(browser, site, check);
   await checkPhone(browser, address, check);

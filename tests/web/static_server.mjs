@@ -17,9 +17,14 @@ export async function serve(folder) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream',
-                              'cache-control': 'no-cache' });
-    fs.createReadStream(file).pipe(response);
+    // A file the server may not read is refused, as a web server refuses it.
+    const stream = fs.createReadStream(file);
+    stream.on('error', () => response.writeHead(403).end());
+    stream.on('open', () => {
+      response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream',
+                                'cache-control': 'no-cache' });
+      stream.pipe(response);
+    });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { address: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
