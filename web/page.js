@@ -367,7 +367,15 @@
   }
   if (channel) channel.onmessage = (e) => e.data && learn(e.data.key, e.data.line);
 
-  function openRecord(done) {
+  // `done`, called once whatever calls it again.
+  function once(done) {
+    let called = false;
+    return (...values) => {
+      if (!called) called = true, done(...values);
+    };
+  }
+  function openRecord(opened) {
+    const done = once(opened);
     let request;
     try {
       request = indexedDB.open(recordName, 1);
@@ -474,46 +482,50 @@
   // The earlier pages' record, an SQLite file the page kept in IndexedDB ('/record'), read once:
   // its answers and screens taken as lines under keys of their own (two tabs reading it at
   // once keep each line once), and the old store removed once they are written.
-  function readOldRecord(done) {
-    let request;
+  function readOldRecord(read) {
+    const done = once(read);
     try {
-      request = indexedDB.open('/record');
-    } catch (e) {
-      return done();
-    }
-    request.onupgradeneeded = () => request.transaction.abort();  // there is none
-    request.onerror = () => done();
-    request.onsuccess = () => {
-      const old = request.result;
-      if (!old.objectStoreNames.contains('FILE_DATA')) return old.close(), done();
-      const file = old.transaction('FILE_DATA').objectStore('FILE_DATA').get('/record/record.sqlite3');
-      file.onerror = () => (old.close(), done());
-      file.onsuccess = () => {
-        old.close();
-        const contents = file.result && file.result.contents;
-        if (!contents) return done();
-        const script = Object.assign(document.createElement('script'), { src: 'old_record.js' });
-        script.onerror = () => done();
-        script.onload = () => {
-          let rows = [];
-          try {
-            rows = window.tessivarOldRecord(new Uint8Array(contents));
-          } catch (e) {
-            console.warn('The earlier record could not be read:', e);
-            return done();
-          }
-          const t = db.transaction(rowsName, 'readwrite');
-          for (const [key, line] of rows) t.objectStore(rowsName).put({ key, line });
-          t.oncomplete = () => {
-            indexedDB.deleteDatabase('/record');
-            done();
-          };
-          t.onabort = () => done();
+      const request = indexedDB.open('/record');
+      request.onupgradeneeded = () => request.transaction.abort();  // there is none
+      request.onerror = () => done();
+      request.onsuccess = () => {
+        const old = request.result;
+        if (!old.objectStoreNames.contains('FILE_DATA')) return old.close(), done();
+        const file = old.transaction('FILE_DATA').objectStore('FILE_DATA').get('/record/record.sqlite3');
+        file.onerror = () => (old.close(), done());
+        file.onsuccess = () => {
+          old.close();
+          const contents = file.result && file.result.contents;
+          if (contents) takeOldRecord(new Uint8Array(contents), done);
+          else done();
         };
-        document.head.appendChild(script);
       };
-    };
+    } catch (e) {
+      done();
+    }
   }
+  // The earlier record's lines put into the store, and its own store then removed.
+  function takeOldRecord(contents, done) {
+    const script = Object.assign(document.createElement('script'), { src: 'old_record.js' });
+    script.onerror = () => done();
+    script.onload = () => {
+      try {
+        const rows = window.tessivarOldRecord(contents);
+        const t = db.transaction(rowsName, 'readwrite');
+        for (const [key, line] of rows) t.objectStore(rowsName).put({ key, line });
+        t.oncomplete = () => {
+          indexedDB.deleteDatabase('/record');
+          done();
+        };
+        t.onabort = () => done();
+      } catch (e) {
+        console.warn('The earlier record could not be read:', e);
+        done();
+      }
+    };
+    document.head.appendChild(script);
+  }
+
 
   // Review in the quiz: ?quiz=review, or the control (remembered).
   let review = params.has('quiz') ? params.get('quiz') === 'review' : remembered('review') === 'on';

@@ -141,15 +141,10 @@ export async function checkTwoTabs(browser, address, check) {
   await context.close();
 }
 
-// The record the earlier pages kept (an SQLite file in IndexedDB's "/record", as emscripten's
-// IDBFS stored it) is taken into the record once, and the old store removed.
-export async function checkEarlierRecord(browser, address, check, sqliteFile) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.goto(address);
-  await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
-  const bytes = [...fs.readFileSync(sqliteFile)];
-  await page.evaluate((bytes) => new Promise((resolve, reject) => {
+// A record as the earlier pages kept it: an SQLite file in IndexedDB's "/record", as
+// emscripten's IDBFS stored it.
+function putEarlierRecord(page, bytes) {
+  return page.evaluate((bytes) => new Promise((resolve, reject) => {
     const open = indexedDB.open('/record', 21);
     open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
     open.onerror = () => reject(open.error);
@@ -161,6 +156,16 @@ export async function checkEarlierRecord(browser, address, check, sqliteFile) {
       t.onerror = () => reject(t.error);
     };
   }), bytes);
+}
+
+// The earlier pages' record is taken into the record once, and the old store removed; a
+// damaged one never stops the page: it starts, with a record of its own.
+export async function checkEarlierRecord(browser, address, check, sqliteFile) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(address);
+  await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+  await putEarlierRecord(page, [...fs.readFileSync(sqliteFile)]);
   for (const time of ['once', 'again']) {
     await page.reload();
     await page.waitForFunction(() => window.tessivar.recordRead(), { timeout: 10000 });
@@ -170,5 +175,12 @@ export async function checkEarlierRecord(browser, address, check, sqliteFile) {
   }
   const names = await page.evaluate(() => indexedDB.databases().then((d) => d.map((x) => x.name)));
   check(!names.includes('/record'), `the earlier store is removed once read (${names.join(', ')})`);
+  const damaged = [...fs.readFileSync(sqliteFile)].map((b, i) => (i > 100 && i % 7 === 0 ? 0xff : b));
+  await putEarlierRecord(page, damaged);
+  await page.reload();
+  const started = await page.waitForFunction(() => window.tessivar.recordRead() &&
+      window.tessivar.screenText().some((r) => r.includes('Press any key')), { timeout: 20000 })
+    .then(() => true).catch(() => false);
+  check(started, 'a damaged earlier record never stops the page');
   await context.close();
 }
