@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import process from 'node:process';
-import { launchChromium, rendererCpuPercent } from '../tests/web/chromium.mjs';
+import { measureWaitingPage, rendererCpuPercent } from '../tests/web/chromium.mjs';
 import { pause, toMenu } from '../tests/web/session_steps.mjs';
 import { serve } from '../tests/web/static_server.mjs';
 
@@ -26,20 +26,13 @@ fs.writeFileSync(path.join(reference, 'index.html'), '<!DOCTYPE html><html lang=
   cells.join('') + '</body></html>');
 const pageServer = await serve(site), referenceServer = await serve(reference);
 
-async function measure(address, toWaiting) {
-  const browser = await launchChromium();
-  try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1000, height: 800 });
-    await page.goto(address);
-    await toWaiting(page);
+function measure(address, toWaiting) {
+  return measureWaitingPage(address, toWaiting, async (page) => {
     const before = await page.evaluate(() => window.tessivar?.sleeps() ?? 0);
     const cpu = await rendererCpuPercent(page, Number(seconds));
     const wakes = ((await page.evaluate(() => window.tessivar?.sleeps() ?? 0)) - before) / Number(seconds);
     return [cpu, wakes];
-  } finally {
-    await browser.close();
-  }
+  });
 }
 
 for (let run = 0; run < Number(runs); ++run) {

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import process from 'node:process';
-import { launchChromium, rendererCpuPercent } from '../tests/web/chromium.mjs';
+import { measureWaitingPage, rendererCpuPercent } from '../tests/web/chromium.mjs';
 import { toMenu } from '../tests/web/session_steps.mjs';
 import { serve } from '../tests/web/static_server.mjs';
 
@@ -93,13 +93,8 @@ function switches(pids) {
   return out;
 }
 
-async function measure(what, address, toWaiting, last) {
-  const browser = await launchChromium();
-  try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1000, height: 800 });
-    await page.goto(address);
-    await toWaiting(page);
+function measure(what, address, toWaiting, last) {
+  return measureWaitingPage(address, toWaiting, async (page, browser) => {
     const pids = renderers(browser.process().pid);
     const all = processes(browser.process().pid);
     const before = switches(pids), allBefore = cpuSeconds(all);
@@ -114,9 +109,7 @@ async function measure(what, address, toWaiting, last) {
       for (const [k, rate] of rows) console.log(`  ${rate.toFixed(1).padStart(6)}  ${k}`);
     }
     return [total, cpu, allCpu];
-  } finally {
-    await browser.close();
-  }
+  });
 }
 
 const siteServer = await serve(site), peerServer = await serve(peers);

@@ -34,6 +34,21 @@ export async function launchChromium() {
   return browser;
 }
 
+// `address` opened in a browser of its own (a 1000 x 800 view), brought to where it waits by
+// `toWaiting(page)`, then `measure(page, browser)`; the browser closed after: the benches' way.
+export async function measureWaitingPage(address, toWaiting, measure) {
+  const browser = await launchChromium();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1000, height: 800 });
+    await page.goto(address);
+    await toWaiting(page);
+    return await measure(page, browser);
+  } finally {
+    await browser.close();
+  }
+}
+
 // The CPU time of `page`'s renderer process over `seconds`, in % of a core, as the DevTools
 // protocol counts it (the browser's own renderers, such as its address bar's, left out).
 export async function rendererCpuPercent(page, seconds) {
