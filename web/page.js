@@ -298,9 +298,10 @@
       return null;
     }
   }
+  // A choice kept (on or off), or a text.
   function remember(name, on) {
     try {
-      window.localStorage.setItem('tessivar.' + name, on ? 'on' : 'off');
+      window.localStorage.setItem('tessivar.' + name, typeof on === 'string' ? on : on ? 'on' : 'off');
     } catch { /* a browser that keeps nothing */ }
   }
   // A choice of the page's address that is none is said, as the terminal says it of its
@@ -479,9 +480,10 @@
     if (document.visibilityState === 'visible') readRecord(() => {});
   });
 
-  // The earlier pages' record, an SQLite file the page kept in IndexedDB ('/record'), read once:
-  // its answers and screens taken as lines under keys of their own (two tabs reading it at
-  // once keep each line once), and the old store removed once they are written.
+  // The earlier pages' record, an SQLite file the page kept in IndexedDB ('/record'): its answers
+  // and screens taken as lines under keys of their own (two tabs reading it at once keep each
+  // line once). The file is left as it is (a tab of an earlier page may still be writing it),
+  // and read again only when it has changed since.
   function readOldRecord(read) {
     const done = once(read);
     try {
@@ -495,8 +497,8 @@
         file.onerror = () => (old.close(), done());
         file.onsuccess = () => {
           old.close();
-          const contents = file.result && file.result.contents;
-          if (contents) takeOldRecord(new Uint8Array(contents), done);
+          const contents = file.result && file.result.contents && new Uint8Array(file.result.contents);
+          if (contents && fingerprint(contents) !== remembered('earlier-record')) takeOldRecord(contents, done);
           else done();
         };
       };
@@ -504,7 +506,13 @@
       done();
     }
   }
-  // The earlier record's lines put into the store, and its own store then removed.
+  // The file's length and FNV-1a hash, to tell whether it has changed.
+  function fingerprint(bytes) {
+    let hash = 0x811c9dc5;
+    for (let i = 0; i < bytes.length; ++i) hash = Math.imul(hash ^ bytes[i], 16777619) >>> 0;
+    return `${bytes.length}:${hash.toString(16)}`;
+  }
+  // The earlier record's lines put into the store, and the file as read remembered.
   function takeOldRecord(contents, done) {
     const script = Object.assign(document.createElement('script'), { src: 'old_record.js' });
     script.onerror = () => done();
@@ -514,7 +522,7 @@
         const t = db.transaction(rowsName, 'readwrite');
         for (const [key, line] of rows) t.objectStore(rowsName).put({ key, line });
         t.oncomplete = () => {
-          indexedDB.deleteDatabase('/record');
+          remember('earlier-record', fingerprint(contents));
           done();
         };
         t.onabort = () => done();

@@ -158,7 +158,8 @@ function putEarlierRecord(page, bytes) {
   }), bytes);
 }
 
-// The earlier pages' record is taken into the record once, and the old store removed; a
+// The earlier pages' record is taken into the record, each answer once however often the page
+// opens, and the old store left as it was (a tab of an earlier page may still write it); a
 // damaged one never stops the page: it starts, with a record of its own.
 export async function checkEarlierRecord(browser, address, check, sqliteFile) {
   const context = await browser.createBrowserContext();
@@ -174,7 +175,7 @@ export async function checkEarlierRecord(browser, address, check, sqliteFile) {
           `the earlier pages' record is taken in, ${time} (${JSON.stringify(answers.map((a) => a.answer))})`);
   }
   const names = await page.evaluate(() => indexedDB.databases().then((d) => d.map((x) => x.name)));
-  check(!names.includes('/record'), `the earlier store is removed once read (${names.join(', ')})`);
+  check(names.includes('/record'), `the earlier store is left as it was (${names.join(', ')})`);
   const damaged = [...fs.readFileSync(sqliteFile)].map((b, i) => (i > 100 && i % 7 === 0 ? 0xff : b));
   await putEarlierRecord(page, damaged);
   await page.reload();
