@@ -100,15 +100,23 @@ void ReadFact(const Statement& s, FactState& f) {
   f.reviews = s.Int(8), f.lapses = s.Int(9), f.turn = s.Int64(10), f.last_right = s.Int(11);
 }
 
+// The answer whose columns at, number, given, asked and right stand from `first` on; false
+// where it names no kind of question.
+bool ReadReview(const Statement& s, int first, Review& review) {
+  review = Review{
+      s.Int64(first), CalendarDay(s.Int64(first)), {s.Int(first + 1)}, s.Int(first + 4) != 0};
+  return KindFromName(s.Text(first + 2), review.fact.given) &&
+         KindFromName(s.Text(first + 3), review.fact.asked);
+}
+
 // The facts' states after every answer of the record, in order.
 bool ReplayAnswers(sqlite3* db, const fsrs::Model& model, std::vector<FactState>& facts) {
   Statement s(db, "SELECT id, at, number, given, asked, right FROM answers ORDER BY id");
   if (!s.ok()) return false;
   Turns turns;
+  Review review;
   while (s.Row()) {
-    Review review{s.Int64(1), CalendarDay(s.Int64(1)), {s.Int(2)}, s.Int(5) != 0};
-    if (KindFromName(s.Text(3), review.fact.given) && KindFromName(s.Text(4), review.fact.asked))
-      TakeInTurn(facts, turns, model, s.Int64(0), review);
+    if (ReadReview(s, 1, review)) TakeInTurn(facts, turns, model, s.Int64(0), review);
   }
   return true;
 }
@@ -385,10 +393,9 @@ void Store::LoadSchedule() {
   Statement s(db_, "SELECT at, number, given, asked, right FROM answers ORDER BY id DESC LIMIT ?");
   s.Bind(1, int64_t(kScheduleWindow));
   std::vector<Review> latest;
+  Review review;
   while (s.Row()) {
-    Review review{s.Int64(0), CalendarDay(s.Int64(0)), {s.Int(1)}, s.Int(4) != 0};
-    if (KindFromName(s.Text(2), review.fact.given) && KindFromName(s.Text(3), review.fact.asked))
-      latest.push_back(review);
+    if (ReadReview(s, 0, review)) latest.push_back(review);
   }
   std::reverse(latest.begin(), latest.end());
   schedule_ = ScheduleFrom(latest, facts_);
