@@ -45,13 +45,16 @@ void EmergencyRestore() {
   if (g_have_termios) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_termios);
 }
 
+// Codes the emergency restore sends, after those before; left out where they do not fit.
+void AppendRestore(const std::string& codes) {
+  if (g_restore_length + codes.size() >= sizeof g_restore_sequence) return;
+  std::memcpy(g_restore_sequence + g_restore_length, codes.data(), codes.size());
+  g_restore_length += codes.size();
+}
+
 void AppendCapability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
-  const size_t length = std::strlen(value);
-  if (g_restore_length + length >= sizeof g_restore_sequence) return;
-  std::memcpy(g_restore_sequence + g_restore_length, value, length);
-  g_restore_length += length;
+  if (value != nullptr && value != reinterpret_cast<const char*>(-1)) AppendRestore(value);
 }
 
 // Stand-ins for the CP437 glyphs where the terminal cannot show Unicode.
@@ -253,11 +256,7 @@ void TerminalHost::SetConsolePalette() {
   PcColoursInAnsiOrder(console_colours_);
   if (!writer_.Send(ConsolePaletteCodes(console_colours_))) return;
   console_palette_ = true;
-  if (g_restore_length + console_restore_.size() < sizeof g_restore_sequence) {
-    std::memcpy(g_restore_sequence + g_restore_length, console_restore_.data(),
-                console_restore_.size());
-    g_restore_length += console_restore_.size();
-  }
+  AppendRestore(console_restore_);
 }
 
 uint64_t TerminalHost::NowMicros() {
