@@ -352,11 +352,11 @@
   // by a broadcast and, for what a broadcast missed, by reading the store again when the page
   // is shown and before Progress; the program takes them before it picks and reports. A store
   // the browser cleared while the page ran (its site data) is made again with every line this
-  // page knows. A record of the earlier pages (an SQLite file in IndexedDB) is read once into
-  // it (old_record.js).
+  // page knows. A record of the earlier pages (an SQLite file in IndexedDB) is taken into it
+  // (old_record.js).
   const recordName = 'tessivar-record', rowsName = 'rows';
   const lines = new Map();  // key (its time first, so that keys sort by time) -> line
-  let pending = [], db = null, toldCleared = false, toldUnsaved = false;
+  let pending = [], db = null, reopening = false, toldCleared = false, toldUnsaved = false;
   let state = 'none';  // 'opening' (what is kept meanwhile waits in `queue`), 'open', 'failed'
   const queue = [], whenOpen = [];
   const tab = Math.random().toString(36).slice(2, 10);
@@ -429,9 +429,13 @@
     say('The answers could not be saved in this browser: ' + (error.message || error.name));
   }
   // The store was cleared (or closed) under the page: made again with every line known.
+  // One opening at a time: it writes every line known when it is open, those kept meanwhile too.
   function reopen() {
     db = null;
+    if (reopening) return;
+    reopening = true;
     openRecord((error) => {
+      reopening = false;
       if (error) return unsaved(error);
       write([...lines]);
       if (!toldCleared) {
