@@ -26,9 +26,10 @@ target_link_libraries(tessivar PRIVATE tessivar_korvane tessivar_title tessivar_
 set(library ${PROJECT_SOURCE_DIR}/host/web/web_library.js)
 # Asyncify lets the programs sleep in a wait; every function that may be on the stack then is
 # made able to unwind and come back, which is most of the code's weight. Those that never are
-# (the record, the C and C++ libraries' strings, containers, streams and formatting, the font
-# and picture decoding: none of them waits or calls back into code that does) are left as they
-# are: web/asyncify_remove.json, the wasm 0.78 MB to 0.56 MB.
+# (the record, the C and C++ libraries' strings, containers and formatting, the font and
+# picture decoding: none of them waits or calls back into code that does) are left as they
+# are: web/asyncify_remove.json, the wasm 0.78 MB to 0.56 MB. (Each name in it matches code
+# of the build: the linker warns of one that no longer does.)
 set(asyncify_remove ${PROJECT_SOURCE_DIR}/web/asyncify_remove.json)
 target_link_options(tessivar PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[tessivar_web_wait] -sASYNCIFY_STACK_SIZE=65536

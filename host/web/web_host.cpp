@@ -1,11 +1,11 @@
 #include "host/web/web_host.h"
 
 #include <emscripten/html5.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "host/clock.h"
@@ -50,10 +50,16 @@ WebHost::~WebHost() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
 }
 
+// The page's own font file, read with the file system's calls: a stream would bring the C++
+// library's streams and locales into the page (a fifth of its code) and read byte by byte.
 bool WebHost::LoadFont(const std::string& path, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (!file && data.empty()) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  std::string data;
+  char buffer[16384];
+  ssize_t n = 0;
+  while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, size_t(n));
+  if (fd >= 0) ::close(fd);
+  if (fd < 0 || n < 0 || data.empty()) {
     error = "cannot read the font " + path;
     return false;
   }
