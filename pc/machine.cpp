@@ -124,7 +124,10 @@ uint8_t Machine::ReadMonoStatus() {
 }
 
 uint8_t Machine::In(uint16_t port) {
-  RunDueTicks();  // status ports are read in retrace waits, a waiting point
+  // Status ports are read in retrace waits, a waiting point: every 64th read runs the ticks
+  // that are due (reads come a few microseconds apart, ticks 55 ms; the clock read at every
+  // one made the adapter probe's 16,384 reads cost the page milliseconds).
+  if (++port_reads_ % kReadsPerTickCheck == 0) RunDueTicks();
   switch (port) {
     case 0x3DA:
       return traits_.colour_ports ? ReadColourStatus() : 0xFF;

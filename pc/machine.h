@@ -132,6 +132,8 @@ class Machine {
   bool time_read_ = false;
   uint64_t last_present_ = 0;
   friend struct TickHandlerPromise;
+  static constexpr uint32_t kReadsPerTickCheck = 64;
+  uint32_t port_reads_ = 0;
   uint32_t colour_status_reads_ = 0;
   uint32_t mono_status_reads_ = 0;
   uint8_t hercules_config_ = 0;

@@ -107,6 +107,20 @@ TEST(Adapters, RetraceStatusKeepsChanging) {
   EXPECT_EQ(ones, 5);
 }
 
+// A program that polls a status port for long (a retrace wait, the adapter probe) gets the
+// clock's ticks that fall due meanwhile, within a few dozen reads.
+TEST(Clock, PollingAStatusPortRunsTheTicksThatFallDue) {
+  Session s;
+  pc::Machine& m = s.machine();
+  int ticks = 0;
+  m.SetVector(0x1C, [&](pc::Regs&) { ++ticks; });
+  s.host.WaitUntil(s.host.NowMicros() + 1'000'000, host::WaitReason::Clock);  // a second on
+  int reads = 0;
+  for (; ticks == 0 && reads < 1000; ++reads) m.In(0x3DA);
+  EXPECT_EQ(ticks, 18);  // 1 s at 18.2 Hz
+  EXPECT_LE(reads, 100);
+}
+
 TEST(DosFiles, ErrorsComeFromRealFailures) {
   Session s;
   pc::Dos& dos = s.machine().dos();
