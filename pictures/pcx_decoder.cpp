@@ -1,6 +1,8 @@
 #include "pictures/pcx_decoder.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "pictures/pcx_kit.h"
@@ -25,30 +27,55 @@ uint32_t EgaColour(const uint8_t* rgb) {
 class RunReader {
  public:
   RunReader(LibraryReader& reader, bool encoded) : reader_(reader), encoded_(encoded) {}
-  // The next decoded byte, or -1 when the data ends.
-  int Next() {
-    while (count_ == 0) {  // empty runs (C0h) give nothing
-      const int b = reader_.Next();
-      if (b < 0) return -1;
-      if (encoded_ && (b & 0xC0) == 0xC0) {
-        count_ = b & 0x3F;
-        value_ = reader_.Next();
-        if (value_ < 0) return -1;
-      } else {
-        count_ = 1;
-        value_ = b;
-      }
+  // The next `n` decoded bytes; false when the data ends first.
+  bool Fill(uint8_t* out, size_t n) {
+    while (n > 0) {
+      if (count_ == 0 && !NextRun()) return false;
+      const size_t take = std::min<size_t>(n, size_t(count_));
+      std::memset(out, value_, take);
+      out += take;
+      n -= take;
+      count_ -= int(take);
     }
-    --count_;
-    return value_;
+    return true;
   }
 
  private:
+  // Reads the next run (an empty one, C0h, gives nothing); false at the data's end.
+  bool NextRun() {
+    const int b = reader_.Next();
+    if (b < 0) return false;
+    if (encoded_ && (b & 0xC0) == 0xC0) {
+      count_ = b & 0x3F;
+      value_ = reader_.Next();
+      return value_ >= 0;
+    }
+    count_ = 1;
+    value_ = b;
+    return true;
+  }
+
   LibraryReader& reader_;
   bool encoded_;
   int count_ = 0;
   int value_ = 0;
 };
+
+// Columns [first, end) of a decoded line put on the screen's row `out`, column 0 at `x`:
+// each plane's byte holds eight pixels, the leftmost in bit 7, and plane p gives bit p of
+// the colour.
+void PutLine(const uint8_t* line, int planes, int bytes_per_line, int first, int end, uint8_t mask,
+             uint8_t* out, int x) {
+  for (int col = first; col < end;) {
+    std::array<uint8_t, 4> b{};
+    for (int p = 0; p < planes; ++p) b[size_t(p)] = line[size_t(p * bytes_per_line + col / 8)];
+    for (int shift = 7 - col % 8; shift >= 0 && col < end; --shift, ++col) {
+      const int value = (b[0] >> shift & 1) | (b[1] >> shift & 1) << 1 | (b[2] >> shift & 1) << 2 |
+                        (b[3] >> shift & 1) << 3;
+      out[x + col] = uint8_t(value & mask);
+    }
+  }
+}
 
 }  // namespace
 
@@ -75,27 +102,17 @@ int16_t DrawPcx(LibraryReader& reader, pc::Video& video, int x, int y) {
   const uint8_t mask = uint8_t(video.colours() - 1);
   RunReader runs(reader, encoding == 1);
   std::vector<uint8_t> line(size_t(planes) * size_t(bytes_per_line));
+  // The picture's columns that fall on the screen.
+  const int first = std::max(0, -x), end = std::min(width, screen_w - x);
   for (int row = 0; row < height; ++row) {
-    for (uint8_t& b : line) {
-      const int value = runs.Next();
-      if (value < 0) {
-        video.PictureChanged();
-        return kit::kReadError;  // cut short
-      }
-      b = uint8_t(value);
+    if (!runs.Fill(line.data(), line.size())) {
+      video.PictureChanged();
+      return kit::kReadError;  // cut short
     }
     const int sy = y + row;
-    if (sy < 0 || sy >= screen_h) continue;
-    for (int col = 0; col < width; ++col) {
-      const int sx = x + col;
-      if (sx < 0 || sx >= screen_w) continue;
-      int value = 0;
-      for (int p = 0; p < planes; ++p) {
-        const uint8_t byte = line[size_t(p * bytes_per_line + col / 8)];
-        value |= ((byte >> (7 - col % 8)) & 1) << p;
-      }
-      pixels[size_t(sy) * size_t(screen_w) + size_t(sx)] = uint8_t(value & mask);
-    }
+    if (sy < 0 || sy >= screen_h || first >= end) continue;
+    PutLine(line.data(), planes, bytes_per_line, first, end, mask,
+            pixels + size_t(sy) * size_t(screen_w), x);
   }
   video.PictureChanged();
   return 0;
