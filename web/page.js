@@ -668,13 +668,15 @@
   });
   document.getElementById('full').addEventListener('click', toggleFullScreen);
   // The screen's box changes with the window, full screen and the on-screen keys' row.
+  // (The observer's first call lays the screen out once the page has its size: not laid out
+  // here, the page's first layout waits for the browser's first frame.)
   if (window.ResizeObserver) {
     new ResizeObserver(layout).observe(box);
   } else {
     window.addEventListener('resize', layout);
     document.addEventListener('fullscreenchange', layout);
+    layout();
   }
-  layout();
   canvas.focus();
   // Kept for use without a network (sw.js), where the page is served (not opened from a file).
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
