@@ -106,12 +106,6 @@ bool LibraryReader::SkipRaw(uint32_t n) {
   return dos.Seek(handle_, 0, int32_t(target), back) == 0;
 }
 
-int LibraryReader::Next() {
-  if (member_left_ == 0 || !Fill()) return -1;
-  --member_left_;
-  return buffer_[pos_++];
-}
-
 bool LibraryReader::Read(uint8_t* out, size_t n) {
   if (n > member_left_) return false;
   const size_t got = ReadRaw(out, n);

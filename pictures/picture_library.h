@@ -16,8 +16,13 @@ class LibraryReader {
   // Finds a member and stands at the start of its data: 0, -13 (damaged entry), -14 (not
   // found) or -3 (read error).
   int16_t FindMember(const std::string& member);
-  // The next byte of the member's data, or -1 at its end or on a read error.
-  int Next();
+  // The next byte of the member's data, or -1 at its end or on a read error. (Inline: only a
+  // refill of the buffer calls out.)
+  int Next() {
+    if (member_left_ == 0 || (pos_ >= avail_ && !Fill())) return -1;
+    --member_left_;
+    return buffer_[pos_++];
+  }
   // Reads `n` bytes of the member's data; false when there are not so many.
   bool Read(uint8_t* out, size_t n);
   bool read_error() const { return read_error_; }
