@@ -129,31 +129,28 @@ const std::array<uint8_t, kGlyphs * kGlyphBytes>& BigFont() {
   return font;
 }
 
-// Where BigText writes: the text segment, found once, and the status port when writes must
-// wait for the retrace (a colour adapter without EGA), else 0.
+// Where BigText writes: the text segment, and the status port when writes must wait for the
+// retrace (a colour adapter without EGA), else 0. Found at each call, from the machine the
+// program runs on (a static would keep the first machine's answer for every later one).
 struct Screen {
   uint16_t segment;
   uint16_t status_port;
 };
 
-const Screen& TextScreen() {
-  static const Screen screen = [] {
-    pc::Machine& m = pc::Pc();
-    const bool mono = (m.Peek(pc::bda::kSegment, pc::bda::kEquipment) & 0x30) == 0x30;
-    pc::Regs r;
-    r.set_ah(0x12);
-    r.set_bl(0x10);
-    m.Interrupt(0x10, r);
-    const bool ega = r.bl() != 0x10;
-    const uint16_t port = uint16_t(m.PeekWord(pc::bda::kSegment, pc::bda::kCrtPort) + 6);
-    return Screen{uint16_t(mono ? 0xB000 : 0xB800), uint16_t(!mono && !ega ? port : 0)};
-  }();
-  return screen;
+Screen TextScreen() {
+  pc::Machine& m = pc::Pc();
+  const bool mono = (m.Peek(pc::bda::kSegment, pc::bda::kEquipment) & 0x30) == 0x30;
+  pc::Regs r;
+  r.set_ah(0x12);
+  r.set_bl(0x10);
+  m.Interrupt(0x10, r);
+  const bool ega = r.bl() != 0x10;
+  const uint16_t port = uint16_t(m.PeekWord(pc::bda::kSegment, pc::bda::kCrtPort) + 6);
+  return Screen{uint16_t(mono ? 0xB000 : 0xB800), uint16_t(!mono && !ega ? port : 0)};
 }
 
-void WriteWord(uint32_t offset, uint8_t ch, uint8_t attr) {
+void WriteWord(const Screen& screen, uint32_t offset, uint8_t ch, uint8_t attr) {
   pc::Machine& m = pc::Pc();
-  const Screen& screen = TextScreen();
   if (screen.status_port) {
     while (m.In(screen.status_port) & 1) {
     }
@@ -178,6 +175,7 @@ const uint8_t* BigFontGlyph(uint8_t c) {
 void BigText(int16_t& page, int16_t& row, int16_t& col, int16_t& attribute,
              const std::string& text) {
   const size_t length = text.size() % 256;
+  const Screen screen = TextScreen();
   int y = row, x = col;
   for (size_t n = 0; n < length; ++n) {
     const uint8_t* glyph = BigFontGlyph(static_cast<uint8_t>(text[n]));
@@ -188,7 +186,7 @@ void BigText(int16_t& page, int16_t& row, int16_t& col, int16_t& attribute,
       for (int j = 0; j < cells; ++j) {
         const long cell = long(y + r - 1) * 80 + (x - 1 + j);
         if (cell < 0 || cell >= 2000) continue;
-        WriteWord(uint32_t(cell * 2 + page * 4096), glyph[r * 5 + j], uint8_t(attribute));
+        WriteWord(screen, uint32_t(cell * 2 + page * 4096), glyph[r * 5 + j], uint8_t(attribute));
       }
     }
     x += cells;
