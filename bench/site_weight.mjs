@@ -2,7 +2,7 @@
 // whole, beside two peers: a static page of the elements (the 118 cells of elements.json as an
 // HTML table, the least a periodic table can weigh) and a React page of the same table (React 18
 // and ReactDOM, minified, from the npm registry, with the cells and a few lines to lay them out).
-// The first title pixels after a cold start come from the browser test. Not a CI test.
+// The first title pixels after a cold start: bench/first_pixels.mjs. Not a CI test.
 //
 //   node bench/site_weight.mjs SITE_FOLDER        (scripts/web build SITE_FOLDER first)
 import { execFileSync } from 'node:child_process';

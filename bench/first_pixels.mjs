@@ -1,0 +1,50 @@
+// How soon the title picture shows after a cold start: each site opened `runs` times, each
+// time in a browser of its own with a new profile (nothing cached, nothing compiled), the
+// sites in turns so that what else the machine does falls on all of them alike; the time from
+// the start of the navigation to the first picture on the canvas, median, least and most.
+// Another site (an earlier build of it, say) stands beside it for a fair comparison. Not a CI
+// test.
+//
+//   node bench/first_pixels.mjs RUNS SITE_FOLDER [OTHER_SITE_FOLDER ...]
+import process from 'node:process';
+import { launchChromium } from '../tests/web/chromium.mjs';
+import { serve } from '../tests/web/static_server.mjs';
+
+const [runsText, ...sites] = process.argv.slice(2);
+const runs = Number(runsText);
+if (!Number.isInteger(runs) || runs < 1 || sites.length === 0) {
+  console.error('usage: node bench/first_pixels.mjs RUNS SITE_FOLDER [OTHER_SITE_FOLDER ...]');
+  process.exit(2);
+}
+
+async function firstPictureMillis(address) {
+  const browser = await launchChromium();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1000, height: 800 });
+    await page.goto(address);
+    await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+    return await page.evaluate(() => window.tessivar.firstPictureMillis());
+  } finally {
+    await browser.close();
+  }
+}
+
+const servers = await Promise.all(sites.map((site) => serve(site)));
+const times = sites.map(() => []);
+try {
+  for (let run = 0; run < runs; ++run) {
+    for (let i = 0; i < sites.length; ++i) times[i].push(await firstPictureMillis(servers[i].address));
+  }
+} finally {
+  servers.forEach((server) => server.close());
+}
+console.log(`The first title picture after a cold start, ms (${runs} runs each, in turns)`);
+console.log(`${'site'.padEnd(32)}${'median'.padStart(8)}${'least'.padStart(8)}${'most'.padStart(8)}`);
+sites.forEach((site, i) => {
+  const sorted = times[i].slice().sort((a, b) => a - b);
+  const median = sorted.length % 2 ? sorted[sorted.length >> 1]
+    : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
+  const cell = (ms) => ms.toFixed(1).padStart(8);
+  console.log(`${site.padEnd(32)}${cell(median)}${cell(sorted[0])}${cell(sorted.at(-1))}`);
+});
