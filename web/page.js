@@ -679,12 +679,13 @@
   }
   canvas.focus();
   // Kept for use without a network (sw.js), where the page is served (not opened from a file).
-  // Registered once the page has loaded: the worker's install fetches every file of the site
-  // again, which on a first visit would share the connection with the page's own start.
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    const register = () => navigator.serviceWorker.register('sw.js').catch(() => {});
-    if (document.readyState === 'complete') register();
-    else window.addEventListener('load', register, { once: true });
+  // Registered once the programs have all their files and have started: the worker's install
+  // fetches every file of the site again, which on a first visit would share the connection
+  // with the page's own start.
+  function keepForOffline() {
+    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+      navigator.serviceWorker.register('sw.js').catch(() => {});
+    }
   }
   if (typeof WebAssembly !== 'object') {
     status.textContent = 'Tessivar needs a browser with WebAssembly.';
@@ -714,6 +715,7 @@
       quizReview,
       adapter: () => new URLSearchParams(location.search).get('adapter') || '',
     },
+    onRuntimeInitialized: () => setTimeout(keepForOffline),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onAbort: (what) => {
