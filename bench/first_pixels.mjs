@@ -9,7 +9,7 @@
 //
 //   node bench/first_pixels.mjs [--link KBIT/MS] RUNS SITE_FOLDER [OTHER_SITE_FOLDER ...]
 import process from 'node:process';
-import { launchChromium } from '../tests/web/chromium.mjs';
+import { measureWaitingPage } from '../tests/web/chromium.mjs';
 import { serve } from '../tests/web/static_server.mjs';
 
 const args = process.argv.slice(2);
@@ -24,18 +24,10 @@ if (!Number.isInteger(runs) || runs < 1 || sites.length === 0 ||
   process.exit(2);
 }
 
-async function firstPictureMillis(address) {
-  const browser = await launchChromium();
-  try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1000, height: 800 });
-    await page.goto(address);
-    await page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 60000 });
-    return await page.evaluate(() => window.tessivar.firstPictureMillis());
-  } finally {
-    await browser.close();
-  }
-}
+// In a browser of its own (measureWaitingPage opens and closes it).
+const firstPictureMillis = (address) => measureWaitingPage(address,
+  (page) => page.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 60000 }),
+  (page) => page.evaluate(() => window.tessivar.firstPictureMillis()));
 
 const servers = await Promise.all(sites.map((site) => serve(site, link)));
 const times = sites.map(() => []);
