@@ -6,7 +6,9 @@
 #include <map>
 
 #include "record/calendar.h"
+#include "record/element_names.h"
 #include "record/periodic_layout.h"
+#include "record/review_schedule.h"
 
 namespace record {
 
@@ -23,15 +25,38 @@ const Look kLooks[] = {{'.', "\x1b[90m", "not met yet"},
                        {'~', "\x1b[33m", "learning"},
                        {'+', "\x1b[1;32m", "known"}};
 
-// The percentage shown under an element: at most 99, so that cells never touch.
-std::string Percent(double chance) {
-  if (chance < 0) return "    ";
-  char cell[16];
-  std::snprintf(cell, sizeof cell, "%3d ", std::min(99, int(std::lround(chance * 100))));
-  return cell;
+// A chance in whole percent: at most 99 (nothing is certain), so that cells never touch.
+int Percent(double chance) {
+  return std::min(99, int(std::lround(chance * 100)));
 }
 
-// Each period in three lines: the numbers and marks, the symbols, the chances of recall.
+// "1 element", "2 elements".
+std::string Count(int n, const char* thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+// `text` wrapped at its spaces within kWidth columns, each later line indented by `indent`.
+constexpr size_t kWidth = 80;
+std::string Wrapped(const std::string& text, size_t indent = 2) {
+  std::string out, line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+      out += line + "\n";
+      line = std::string(indent, ' ') + word;
+    } else {
+      line += (line.empty() ? "" : " ") + word;
+    }
+    start = end + 1;
+  }
+  return out + line + "\n";
+}
+
+// Each period in three lines, each cell four columns, right-aligned: the atomic numbers, the
+// symbols, the chances of recall with the marks.
 std::string MapRows(const Summary& summary, bool colour) {
   std::string out = "Group   ";
   for (int g = 1; g <= 18; ++g) {
@@ -60,11 +85,14 @@ std::string MapRows(const Summary& summary, bool colour) {
       }
       const Look& look = kLooks[int(summary.stands[size_t(n)])];
       char cell[16];
-      std::snprintf(cell, sizeof cell, "%3d%c", n, look.mark);
-      lines[0] += colour ? std::string(look.colour) + cell + "\x1b[0m" : std::string(cell);
-      std::snprintf(cell, sizeof cell, "%3.3s ", summary.symbols[size_t(n)].c_str());
+      std::snprintf(cell, sizeof cell, "%4d", n);
+      lines[0] += cell;
+      std::snprintf(cell, sizeof cell, "%4.2s", summary.symbols[size_t(n)].c_str());
       lines[1] += cell;
-      lines[2] += Percent(summary.recall[size_t(n)]);
+      const double chance = summary.recall[size_t(n)];
+      const std::string percent = chance < 0 ? "" : std::to_string(Percent(chance));
+      std::snprintf(cell, sizeof cell, "%3s%c", percent.c_str(), look.mark);
+      lines[2] += colour ? std::string(look.colour) + cell + "\x1b[0m" : std::string(cell);
     }
     for (std::string& line : lines) {
       while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -109,18 +137,36 @@ int Percentage(int part, int whole) {
   return (part * 200 + whole) / (2 * whole);
 }
 
-// Where one element stands, from the states of its facts.
-Stand StandOf(const FactState* facts, const fsrs::Model& model, int64_t now) {
+// The review schedule as it has learnt this learner from their latest answers: the chances
+// shown are its own.
+std::unique_ptr<ReviewSchedule> LearntSchedule(const std::vector<AnswerRow>& rows,
+                                               const std::vector<FactState>& facts) {
+  std::vector<Review> latest;
+  for (size_t i = rows.size(); i-- > 0 && latest.size() < size_t(kScheduleWindow);) {
+    Review review;
+    if (ReviewOf(rows[i], review)) latest.push_back(review);
+  }
+  std::reverse(latest.begin(), latest.end());
+  return ScheduleFrom(latest, facts);
+}
+
+// Where element `n` stands, from the states of its facts and the chances the schedule gives
+// them: missed in its last turn, or known (every fact recalled nine times in ten now and a
+// week from now), or learning.
+Stand StandOf(int n, const std::vector<FactState>& facts, const ReviewSchedule& schedule,
+              int64_t now) {
+  const FactState* of = &facts[size_t(n * 9)];
   int64_t last_turn = 0;
-  for (int i = 0; i < 9; ++i) last_turn = std::max(last_turn, facts[i].reviews ? facts[i].turn : 0);
+  for (int i = 0; i < 9; ++i) last_turn = std::max(last_turn, of[i].reviews ? of[i].turn : 0);
   bool met = false, missed = false, known = true;
   for (int i = 0; i < 9; ++i) {
-    const FactState& f = facts[i];
+    const FactState& f = of[i];
     if (f.reviews == 0) continue;
     met = true;
     missed = missed || (f.turn == last_turn && !f.last_right);
-    known = known && RecallChance(f, model, now) >= 0.9 &&
-            RecallChance(f, model, now + 7 * kSecondsPerDay) >= 0.9;
+    const Fact fact{n, Kind(i / 3), Kind(i % 3)};
+    known = known && schedule.Chance(fact, now) >= 0.9 &&
+            schedule.Chance(fact, now + 7 * kSecondsPerDay) >= 0.9;
   }
   return !met ? Stand::NotMet : missed ? Stand::Missed : known ? Stand::Known : Stand::Learning;
 }
@@ -146,30 +192,37 @@ std::string Json(const std::string& text) {
 
 Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactState>& facts,
                   const std::vector<int>& shown, int64_t now) {
-  const fsrs::Model model;
+  const std::unique_ptr<ReviewSchedule> schedule = LearntSchedule(rows, facts);
   const int today = CalendarDay(now);
   Summary s;
   s.stands.assign(kElements + 1, Stand::NotMet);
   s.recall.assign(kElements + 1, -1);
   s.symbols.assign(kElements + 1, "");
+  s.names.assign(kElements + 1, "");
+  for (int n = 1; n <= kElements; ++n)
+    s.symbols[size_t(n)] = ElementSymbol(n), s.names[size_t(n)] = ElementName(n);
   for (int n = 1; n <= kElements; ++n) {
     const FactState* of = &facts[size_t(n * 9)];
-    s.stands[size_t(n)] = StandOf(of, model, now);
+    s.stands[size_t(n)] = StandOf(n, facts, *schedule, now);
     ++s.counts[size_t(s.stands[size_t(n)])];
     double sum = 0;
     int reviewed = 0;
     bool due = false;
     for (int i = 0; i < 9; ++i) {
       if (of[i].reviews == 0) continue;
-      sum += RecallChance(of[i], model, now);
+      const Fact fact{n, Kind(i / 3), Kind(i % 3)};
+      sum += schedule->Chance(fact, now);
       ++reviewed;
-      due = due || DueDay(of[i], model) <= today + 1;
+      due = due || schedule->Chance(fact, now + kSecondsPerDay) < 0.9;
     }
     if (reviewed) s.recall[size_t(n)] = sum / reviewed;
     s.due_tomorrow += due;
   }
   for (const AnswerRow& row : rows) {
-    if (row.number >= 1 && row.number <= kElements) s.symbols[size_t(row.number)] = row.symbol;
+    if (row.number >= 1 && row.number <= kElements) {
+      if (!row.symbol.empty()) s.symbols[size_t(row.number)] = row.symbol;
+      if (!row.name.empty()) s.names[size_t(row.number)] = row.name;
+    }
     if (CalendarDay(row.at) == today) ++s.today_answers, s.today_missed += !row.right;
     for (size_t g = 0; g < 3; ++g) {
       if (row.given != kGivens[g]) continue;
@@ -185,27 +238,40 @@ Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactStat
   return s;
 }
 
-std::string ProgressReport(const Summary& summary, int answers, bool colour) {
-  std::string out =
-      "Tessivar: where you stand with each element (" + std::to_string(answers) +
-      " answers kept)\n\n" + MapRows(summary, colour) +
-      "Under each element: its symbol and the chance, in %, that you recall it now.\n\n";
+namespace {
+
+// What the chance of recall is, under the map or above the list.
+std::string ChanceNote(const char* where) {
+  return Wrapped(std::string(where) +
+                     "the chance, in %, that you recall it now (what you answered less than a "
+                     "day ago counted as a day old: what was just shown stays in mind a while).",
+                 0);
+}
+
+std::string Heading(int answers) {
+  return "Tessivar: where you stand with each element (" + Count(answers, "answer") + " kept)";
+}
+
+// What follows the map or the list: the counts, today, the most missed, the shares.
+std::string Totals(const Summary& summary) {
+  std::string out;
   for (int i = 0; i < 4; ++i) {
     out += std::string("  ") + kLooks[i].mark + " " + kLooks[i].name + ": " +
            std::to_string(summary.counts[size_t(i)]) + "\n";
   }
-  out += "\nToday: " + std::to_string(summary.today_answers) + " answers, " +
-         std::to_string(summary.today_missed) +
-         " missed. Due by tomorrow: " + std::to_string(summary.due_tomorrow) + " elements.\n";
-  out += "Element screens seen in find and study: " + std::to_string(summary.screens_seen) +
-         ", of " + std::to_string(summary.elements_seen) + " elements.\n";
-  out += "\nMost missed:";
-  if (summary.most_missed.empty()) out += " none";
+  out += "\n" + Wrapped("Today: " + Count(summary.today_answers, "answer") + ", " +
+                        std::to_string(summary.today_missed) + " missed. Due by tomorrow: " +
+                        Count(summary.due_tomorrow, "element") + ".");
+  out += Wrapped("Element screens seen in find and study: " + std::to_string(summary.screens_seen) +
+                 ", of " + Count(summary.elements_seen, "element") + ".");
+  std::string missed = "Most missed:";
+  if (summary.most_missed.empty()) missed += " none";
   for (size_t i = 0; i < summary.most_missed.size(); ++i) {
-    out += (i ? ", " : " ") + summary.most_missed[i].first + " (" +
-           std::to_string(summary.most_missed[i].second) + ")";
+    missed += (i ? ", " : " ") + summary.most_missed[i].first + " (" +
+              std::to_string(summary.most_missed[i].second) + ")";
   }
-  out += "\n\nRight answers by the kind of question:\n";
+  out += "\n" + Wrapped(missed);
+  out += "\nRight answers by the kind of question:\n";
   for (size_t g = 0; g < 3; ++g) {
     const auto [right, asked] = summary.shares[g];
     char line[96];
@@ -218,6 +284,34 @@ std::string ProgressReport(const Summary& summary, int answers, bool colour) {
     out += line;
   }
   return out;
+}
+
+}  // namespace
+
+std::string ProgressReport(const Summary& summary, int answers, bool colour) {
+  return Heading(answers) + "\n\n" + MapRows(summary, colour) + "\n" +
+         ChanceNote("Under each element: its symbol, then its mark after ") + "\n" +
+         Totals(summary);
+}
+
+std::string ProgressList(const Summary& summary, int answers) {
+  std::string out = Heading(answers) + ", an element a line.\n" +
+                    ChanceNote("Each element: its number, symbol and name, where you stand, and ") +
+                    "\n";
+  for (int n = 1; n <= kElements; ++n) {
+    std::string line = std::to_string(n);
+    const std::string& symbol = summary.symbols[size_t(n)];
+    const std::string& name = summary.names[size_t(n)];
+    if (!symbol.empty()) line += " " + symbol;
+    if (!name.empty()) line += ", " + name;
+    line += std::string(": ") + kLooks[int(summary.stands[size_t(n)])].name;
+    const double chance = summary.recall[size_t(n)];
+    if (chance >= 0) {
+      line += ", " + std::to_string(Percent(chance)) + " % chance you recall it now";
+    }
+    out += Wrapped(line + ".");
+  }
+  return out + "\n" + Totals(summary);
 }
 
 std::string AnswersCsv(const std::vector<AnswerRow>& rows) {

@@ -19,8 +19,11 @@ enum class Stand { NotMet, Missed, Learning, Known };
 // Everything the report and the page show, by atomic number (1 to 118).
 struct Summary {
   std::vector<Stand> stands;
-  std::vector<double> recall;  // the chance of recall now (the mean of its facts'); -1: not met
-  std::vector<std::string> symbols;
+  // The chance of recall now (the mean of its facts', as the review schedule has learnt the
+  // learner); -1: not met.
+  std::vector<double> recall;
+  // As the element data has them, or the latest answer of the element where it names them.
+  std::vector<std::string> symbols, names;
   std::array<int, 4> counts{};  // of each stand
   int today_answers = 0, today_missed = 0, due_tomorrow = 0;
   int screens_seen = 0, elements_seen = 0;               // element screens shown by find and study
@@ -30,13 +33,17 @@ struct Summary {
 
 // Where the learner stands with each element: not met yet (never asked), missed last time (a
 // miss in its last turn), known (every fact of it recalled nine times in ten now and still a
-// week from now), learning (the rest).
+// week from now), learning (the rest). Due by tomorrow: an element with a fact below nine in
+// ten a day from now.
 // `shown`: the element screens shown of each element (Store::ShownCounts).
 Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactState>& facts,
                   const std::vector<int>& shown, int64_t now);
 
-// The report, within 80 columns; `colour`: ANSI colours beside the marks.
+// The report, within 80 columns, words wrapped; `colour`: ANSI colours on the marks.
 std::string ProgressReport(const Summary& summary, int answers, bool colour);
+// The same with an element a line in place of the map, for a screen reader: its number,
+// symbol and name, where it stands and its chance of recall.
+std::string ProgressList(const Summary& summary, int answers);
 
 // Every answer, one row each, under the header when,number,symbol,name,given,asked,answer,right
 // (RFC 4180; a field a spreadsheet would take for a formula starts with a ').

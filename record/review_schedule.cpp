@@ -20,15 +20,46 @@ constexpr double kGrowths[] = {2, 4};
 // Before anything is known of this learner: FSRS's default learner is the likeliest of its
 // kinds, and each memory that grows whatever the gap more likely than any other.
 constexpr double kDefaultPrior = 4, kGrowingPrior = 6;
-// The day's first questions that may go to telling the kinds apart, and how far the kinds'
-// chances of recall must then differ (their variance).
-constexpr int kProbeTurns = 12;
-constexpr double kDisagreement = 0.005;
+// What telling the kinds apart is worth: a fact asked on an earlier day whose chance of recall
+// now the kinds disagree on (their variance, in their weights) is worth so many times that
+// beside what asking it adds. As the weights settle on a kind, the disagreement goes.
+constexpr double kTelling = 10;
+// An element is asked at most so many times a day, and after the k-th asking of the day waits
+// 2k other turns: drilling with gaps that grow, never one element over and over.
 constexpr int kDrill = 4;
 // The elements asked again on the first day to learn whether that helps, how often in all,
 // and after how many other questions.
 constexpr size_t kExperiments = 4;
-constexpr int kExperimentAsks = 3, kExperimentGap = 2;
+constexpr int kExperimentAsks = 2, kExperimentGap = 2;
+constexpr double kNewToThem = 0.5;  // an element is likely new to the learner below this
+// A fact the learner knew before it was first asked: the stability of its memory, in days (a
+// memory that fades exponentially holds as long at a week with a longer one). How much the
+// latest first answer counts in the share of those known before: the learner's knowledge
+// comes in runs (the first twenty elements, a family).
+constexpr double kPriorStability = 30, kPriorExponential = 240;
+constexpr double kKnownBeforeStep = 0.2;
+// However long the run of elements known before, the next may be new to the learner: what they
+// do not know yet is where the turns add most, and only asking finds it.
+constexpr double kKnownBeforeAtMost = 0.75;
+// How much the share of the latest first answers weighs beside the neighbours' (a neighbour
+// next to it weighs a half).
+constexpr double kNeighbourhood = 0.5;
+// The chances that an element is known before are taken in steps of so much, each step's worth
+// reckoned once.
+constexpr int kKnownSteps = 64;
+
+// The chance shown is fitted to this learner's own answers after half a day or more: how often
+// what was foretold came true, by logistic regression on the foretold chance's log-odds,
+// held near the kinds' own word (as if so many answers had agreed with it) until the learner
+// has said more.
+constexpr int64_t kCalibrateAfter = 12 * 60 * 60;
+constexpr double kCalibrationPrior = 20;
+constexpr size_t kCalibrationAnswers = 1200;
+
+double LogOdds(double p) {
+  p = std::clamp(p, 0.005, 0.995);
+  return std::log(p / (1 - p));
+}
 
 // A chance of recall foretold is never quite certain: one surprising answer must not rule a
 // kind out.
@@ -68,6 +99,11 @@ double ReviewSchedule::Recall(const Hypothesis& h, double days, double stability
 }
 
 fsrs::Memory ReviewSchedule::Step(const Hypothesis& h, const Memory& m, int day, bool right) const {
+  // Right at the first meeting: known before, a long memory. A long memory answered right
+  // again the same day: nothing new is learnt.
+  const double known_before = h.kind.growth > 0 ? kPriorExponential : kPriorStability;
+  if (!m.memory.Known() && right) return {known_before, 1};
+  if (right && m.memory.stability >= known_before && day == m.last_day) return m.memory;
   if (h.kind.growth > 0) {
     const double s = m.memory.stability;
     return {!m.memory.Known() ? h.kind.first
@@ -92,14 +128,13 @@ fsrs::Memory ReviewSchedule::Step(const Hypothesis& h, const Memory& m, int day,
 void ReviewSchedule::Take(const Review& review) {
   const int slot = review.fact.Index();
   if (slot <= 0 || slot >= kFactSlots) return;
-  if (review.day != day_) day_ = review.day, turns_today_ = 0, last_number_ = 0;
-  if (review.fact.number != last_number_) {
-    ++turns_today_, last_number_ = review.fact.number;
-    NoteExperiment(review.fact.number);
-  }
-  if (!hypotheses_[0].facts[size_t(slot)].memory.Known()) {
-    ++firsts_;
-    firsts_right_ += review.right;
+  NoteTurn(review);
+  const Memory& before = hypotheses_[0].facts[size_t(slot)];
+  if (!before.memory.Known()) {
+    NoteFirstAnswer(review);
+  } else if (review.at - before.last_at >= kCalibrateAfter) {
+    if (foretold_.size() == kCalibrationAnswers) foretold_.pop_front();
+    foretold_.push_back({LogOdds(Mixture(review.fact, review.at)), review.right});
   }
   for (Hypothesis& h : hypotheses_) {
     Memory& m = h.facts[size_t(slot)];
@@ -114,15 +149,39 @@ void ReviewSchedule::Take(const Review& review) {
   }
 }
 
-void ReviewSchedule::NoteExperiment(int number) {
+// A turn is the answers to one element in a row: which turns of the day asked it, and how often.
+void ReviewSchedule::NoteTurn(const Review& review) {
+  if (review.day != day_) day_ = review.day, turns_today_ = 0;
+  if (review.fact.number == last_number_) return;
+  ++turns_today_, number_before_ = last_number_, last_number_ = review.fact.number;
+  Asked& a = asked_[size_t(review.fact.number)];
+  a = {review.day, a.day == review.day ? a.count + 1 : 1, turns_today_};
+  NoteExperiment(review.fact.number);
+}
+
+// A fact's first answer: whether the learner knew it before. A miss among elements the learner
+// seems to know says nothing of how they learn; among new ones it may start an experiment.
+void ReviewSchedule::NoteFirstAnswer(const Review& review) {
+  known_before_ += kKnownBeforeStep * ((review.right ? 1 : 0) - known_before_);
+  const int n = review.fact.number;
+  if (!review.right && KnownBefore(n, n)[0] < kNewToThem) NoteExperiment(n, true);
+  FirstAnswer& first = first_answers_[size_t(n)];
+  ++first.asked, first.right += review.right;
+}
+
+// An element asked again is one more asking of its experiment; an element first missed (it is
+// learnt from what is shown) starts one while there are fewer than kExperiments.
+void ReviewSchedule::NoteExperiment(int number, bool first_miss) {
   if (earlier_days_) return;
   for (Experimented& e : experiments_) {
     if (e.number == number) {
-      ++e.asked, e.turn = turns_today_;
+      if (!first_miss) ++e.asked, e.turn = turns_today_;
       return;
     }
   }
-  if (experiments_.size() < kExperiments) experiments_.push_back({number, 1, turns_today_});
+  if (first_miss && experiments_.size() < kExperiments) {
+    experiments_.push_back({number, 1, turns_today_});
+  }
 }
 
 void ReviewSchedule::Seed(const Fact& fact, const FactState& state) {
@@ -138,6 +197,45 @@ double ReviewSchedule::RecallOf(size_t kind, const Fact& fact, int64_t at) const
   return Recall(h, double(at - m.last_at) / kSecondsPerDay, m.memory.stability);
 }
 
+double ReviewSchedule::Chance(const Fact& fact, int64_t at) const {
+  const double mixture = Mixture(fact, at);
+  if (mixture < 0) return -1;
+  if (fitted_ != foretold_.size()) Calibrate();
+  return 1 / (1 + std::exp(-(slope_ * LogOdds(mixture) + offset_)));
+}
+
+// slope_ and offset_ by Newton's method, the prior pulling them to 1 and 0.
+void ReviewSchedule::Calibrate() const {
+  double a = 1, b = 0;
+  for (int step = 0; step < 8; ++step) {
+    double ga = kCalibrationPrior * (a - 1), gb = kCalibrationPrior * b;
+    double haa = kCalibrationPrior, hab = 0, hbb = kCalibrationPrior;
+    for (const Foretold& f : foretold_) {
+      const double p = 1 / (1 + std::exp(-(a * f.log_odds + b)));
+      const double e = p - (f.right ? 1 : 0), v = p * (1 - p);
+      ga += e * f.log_odds, gb += e;
+      haa += v * f.log_odds * f.log_odds, hab += v * f.log_odds, hbb += v;
+    }
+    const double det = haa * hbb - hab * hab;
+    if (det <= 0) break;
+    a -= (hbb * ga - hab * gb) / det;
+    b -= (haa * gb - hab * ga) / det;
+  }
+  slope_ = a, offset_ = b, fitted_ = foretold_.size();
+}
+
+double ReviewSchedule::Mixture(const Fact& fact, int64_t at) const {
+  const std::vector<double> weights = Weights();
+  double chance = 0;
+  for (size_t k = 0; k < hypotheses_.size(); ++k) {
+    const Memory& m = hypotheses_[k].facts.at(size_t(fact.Index()));
+    if (!m.memory.Known()) return -1;
+    const double days = std::max(double(at - m.last_at) / kSecondsPerDay, 1.0);
+    chance += weights[k] * Recall(hypotheses_[k], days, m.memory.stability);
+  }
+  return chance;
+}
+
 std::vector<double> ReviewSchedule::Weights() const {
   double best = -1e300;
   for (const Hypothesis& h : hypotheses_) best = std::max(best, h.log_prior + h.log_likelihood);
@@ -151,10 +249,39 @@ std::vector<double> ReviewSchedule::Weights() const {
   return weights;
 }
 
-// The share of facts the learner knew the first time they were asked (with a little of what
-// learners of the elements know at first: one in ten).
-double ReviewSchedule::FirstRight() const {
-  return (firsts_right_ + 1.0) / (firsts_ + 10.0);
+// The chance that each element from `low` to `high` not asked yet is one the learner knows:
+// what they knew comes in runs of the table, so the first answers of its neighbours count
+// most, halving with each place away, beside the share of the latest first answers that were
+// right (at first, one in ten).
+std::vector<double> ReviewSchedule::KnownBefore(int low, int high) const {
+  const double latest = std::min(known_before_, kKnownBeforeAtMost);
+  std::vector<double> known(size_t(high - low + 1));
+  for (int n = low; n <= high; ++n) {
+    double right = latest * kNeighbourhood, asked = kNeighbourhood;
+    for (int m = 1; m <= kElements; ++m) {
+      const FirstAnswer& first = first_answers_[size_t(m)];
+      if (first.asked == 0 || m == n) continue;
+      const double near = std::ldexp(1.0, -std::abs(n - m));
+      right += near * first.right / first.asked, asked += near;
+    }
+    known[size_t(n - low)] = std::min(right / asked, kKnownBeforeAtMost);
+  }
+  return known;
+}
+
+// Whether `number` was one of the two turns before, where the range has others to ask.
+bool ReviewSchedule::Recent(int number, int low, int high) const {
+  const int others = high - low;
+  return (others >= 1 && number == last_number_) || (others >= 2 && number == number_before_);
+}
+
+// Whether `number` rests now: one of the two turns before, or asked today kDrill times, or k
+// times and not yet 2k other turns ago.
+bool ReviewSchedule::Resting(int number, int low, int high, int today) const {
+  if (Recent(number, low, high)) return true;
+  const Asked& a = asked_[size_t(number)];
+  return a.day == today && a.count > 0 &&
+         (a.count >= kDrill || turns_today_ - a.turn < 2 * a.count);
 }
 
 // A question's worth is per turn spent: asking a fact again a few times in the same session
@@ -162,9 +289,12 @@ double ReviewSchedule::FirstRight() const {
 // the memory, the strengthenings multiply), so the worth is the best, over plans of asking it
 // now and then up to kDrill - 1 times more today (those answers right), of what the plan adds
 // at the horizon for each turn it takes.
-double ReviewSchedule::Worth(const Hypothesis& h, const Fact& fact, int64_t now, int today) const {
+double ReviewSchedule::Worth(const Hypothesis& h, const Fact& fact, int64_t now, int today,
+                             double known_before) const {
   const Memory& m = h.facts[size_t(fact.Index())];
-  double known = FirstRight(), without = known;
+  // Never asked: known before with the chance `known_before`, and then a long memory.
+  double known = known_before,
+         without = known * Recall(h, kHorizonDays, Step(h, m, today, true).stability);
   if (m.memory.Known()) {
     const double days = double(now - m.last_at) / kSecondsPerDay;
     known = Recall(h, days, m.memory.stability);
@@ -187,30 +317,27 @@ double ReviewSchedule::Worth(const Hypothesis& h, const Fact& fact, int64_t now,
   return best;
 }
 
-int ReviewSchedule::Probe(int low, int high, Kind given, int64_t now,
-                          const std::vector<double>& weights) const {
+// How much the kinds disagree on the chance of recalling `n`'s facts now, where it was asked on
+// an earlier day: the variance of their chances, in their weights.
+double ReviewSchedule::Disagreement(int n, Kind given, int64_t now,
+                                    const std::vector<double>& weights) const {
   const int today = CalendarDay(now);
-  int best = 0;
-  double best_spread = kDisagreement;
-  for (int n = low; n <= high; ++n) {
-    double spread = 0;
-    for (Kind a : AskedGiven(given)) {
-      const size_t slot = size_t(Fact{n, given, a}.Index());
-      const Memory& first = hypotheses_[0].facts[slot];
-      if (!first.memory.Known() || first.last_day == today) continue;
-      double mean = 0, square = 0;
-      const double days = double(now - first.last_at) / kSecondsPerDay;
-      for (size_t k = 0; k < hypotheses_.size(); ++k) {
-        const Hypothesis& h = hypotheses_[k];
-        const double r = Recall(h, days, h.facts[slot].memory.stability);
-        mean += weights[k] * r;
-        square += weights[k] * r * r;
-      }
-      spread += square - mean * mean;
+  double spread = 0;
+  for (Kind a : AskedGiven(given)) {
+    const size_t slot = size_t(Fact{n, given, a}.Index());
+    const Memory& first = hypotheses_[0].facts[slot];
+    if (!first.memory.Known() || first.last_day == today) continue;
+    double mean = 0, square = 0;
+    const double days = double(now - first.last_at) / kSecondsPerDay;
+    for (size_t k = 0; k < hypotheses_.size(); ++k) {
+      const Hypothesis& h = hypotheses_[k];
+      const double r = Recall(h, days, h.facts[slot].memory.stability);
+      mean += weights[k] * r;
+      square += weights[k] * r * r;
     }
-    if (spread > best_spread) best = n, best_spread = spread;
+    spread += square - mean * mean;
   }
-  return best;
+  return spread;
 }
 
 // Before any fact has been answered on a later day, nothing tells whether answering again
@@ -220,7 +347,7 @@ int ReviewSchedule::Experiment(int low, int high) {
   if (earlier_days_) return 0;
   for (Experimented& e : experiments_) {
     if (e.number >= low && e.number <= high && e.asked < kExperimentAsks &&
-        turns_today_ - e.turn >= kExperimentGap) {
+        turns_today_ - e.turn >= kExperimentGap && !Recent(e.number, low, high)) {
       return e.number;
     }
   }
@@ -233,10 +360,14 @@ int ReviewSchedule::Choose(int low, int high, Kind given, int64_t now) {
   if (low > high) return 0;
   const int today = CalendarDay(now);
   const std::vector<double> weights = Weights();
-  if (today != day_) day_ = today, turns_today_ = 0, last_number_ = 0;
-  if (turns_today_ < kProbeTurns) {
-    if (int n = Probe(low, high, given, now, weights)) return n;
-  }
+  if (today != day_) day_ = today, turns_today_ = 0;
+  // Where every element of the range rests (a small range asked often), only the two turns
+  // before do.
+  bool any_awake = false;
+  for (int n = low; n <= high && !any_awake; ++n) any_awake = !Resting(n, low, high, today);
+  const auto rests = [&](int n) {
+    return any_awake ? Resting(n, low, high, today) : Recent(n, low, high);
+  };
   if (int n = Experiment(low, high)) return n;
   // What each element is worth for each kind of learner, in the kinds' weights: the likeliest
   // kinds that together hold 99 % of the weight.
@@ -245,22 +376,41 @@ int ReviewSchedule::Choose(int low, int high, Kind given, int64_t now) {
   std::sort(order.begin(), order.end(),
             [&](size_t a, size_t b) { return weights[a] > weights[b]; });
   std::vector<double> worth(size_t(high - low + 1), 0.0);
+  std::vector<int> known_steps(worth.size());
+  const std::vector<double> known_before = KnownBefore(low, high);
+  for (size_t i = 0; i < worth.size(); ++i) {
+    known_steps[i] = int(std::lround(known_before[i] * kKnownSteps));
+  }
   double held = 0;
   for (size_t k : order) {
     if (held >= 0.99) break;
     held += weights[k];
-    double unasked = -1;  // every fact never asked is worth the same
+    // A fact never asked is worth the same as every other with the same chance of being known.
+    std::vector<double> unasked(kKnownSteps + 1, -1e300);
     for (int n = low; n <= high; ++n) {
       for (Kind a : AskedGiven(given)) {
         const Fact fact{n, given, a};
-        const bool known = hypotheses_[k].facts[size_t(fact.Index())].memory.Known();
-        if (!known && unasked < 0) unasked = Worth(hypotheses_[k], fact, now, today);
-        worth[size_t(n - low)] +=
-            weights[k] * (known ? Worth(hypotheses_[k], fact, now, today) : unasked);
+        const Hypothesis& h = hypotheses_[k];
+        double& w = worth[size_t(n - low)];
+        if (h.facts[size_t(fact.Index())].memory.Known()) {
+          w += weights[k] * Worth(h, fact, now, today, 0);
+          continue;
+        }
+        const int step = known_steps[size_t(n - low)];
+        double& once = unasked[size_t(step)];
+        if (once == -1e300) once = Worth(h, fact, now, today, double(step) / kKnownSteps);
+        w += weights[k] * once;
       }
     }
   }
-  // Of those worth the most (as elements never asked are), the first in the table.
+  for (int n = low; n <= high; ++n) {
+    worth[size_t(n - low)] += kTelling * Disagreement(n, given, now, weights);
+  }
+  // Of those worth the most (as elements never asked are), the first in the table; never one
+  // of the two turns before.
+  for (int n = low; n <= high; ++n) {
+    if (rests(n)) worth[size_t(n - low)] = -1e300;
+  }
   const double best = *std::max_element(worth.begin(), worth.end());
   for (int n = low; n <= high; ++n) {
     if (worth[size_t(n - low)] >= best - 1e-9) return n;

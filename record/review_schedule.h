@@ -8,11 +8,17 @@
 // every right answer whatever the gap) and weighs them by how well
 // each foretold this learner's own answers, right or wrong (their likelihood). A question's
 // worth is, under each kind, the chance of recall at the horizon after it (right or wrong, as
-// likely as the kind says) less the chance without it; an element never asked is worth what a
-// first exposure gives. The kinds' worths are added in their weights.
+// likely as the kind says) less the chance without it. A fact answered right the first time it
+// is asked is one the learner brought: it is held as a long memory, not drilled. An element
+// never asked is worth what a first exposure gives where the learner does not know it yet (by
+// the first answers of its neighbours in the table and the latest first answers). The kinds'
+// worths are added in their weights, with what asking a fact of an earlier day tells of which
+// kind this learner is, where the kinds disagree on it. An element waits two other turns
+// before it is asked again, longer with each asking of the day, and at most four a day.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -42,13 +48,16 @@ class ReviewSchedule {
   // A fact whose earlier answers are not given: its state by FSRS-6's defaults, for every kind.
   void Seed(const Fact& fact, const FactState& state);
   // The element to ask from `low` to `high` in a turn given `given`, at `now`; of those worth
-  // the same (elements never asked), the first. The first questions of a day ask, where the
-  // kinds of learner still disagree on them, what was asked on an earlier day: what the learner
-  // still knows of it tells the kinds apart.
+  // the same (elements never asked), the first.
   int Choose(int low, int high, Kind given, int64_t now);
 
   // The chance of recalling `fact` at `at` that the kind kinds()[kind] foretells.
   double RecallOf(size_t kind, const Fact& fact, int64_t at) const;
+  // The chance of recalling `fact` at `at` (-1: never asked): by every kind in its weight,
+  // fitted to how often such chances came true for this learner. A memory younger than a day
+  // is taken as a day old: what was just shown is still in mind for minutes, which says
+  // nothing of what is learnt.
+  double Chance(const Fact& fact, int64_t at) const;
   // How likely each kind is for this learner, in the order of kinds().
   std::vector<double> Weights() const;
   const std::vector<LearnerKind>& kinds() const { return kinds_; }
@@ -66,23 +75,45 @@ class ReviewSchedule {
     std::vector<Memory> facts;
   };
 
+  double Mixture(const Fact& fact, int64_t at) const;
+  void Calibrate() const;
   fsrs::Memory Step(const Hypothesis& h, const Memory& m, int day, bool right) const;
   static double Recall(const Hypothesis& h, double days, double stability);
-  double Worth(const Hypothesis& h, const Fact& fact, int64_t now, int today) const;
-  double FirstRight() const;
+  double Worth(const Hypothesis& h, const Fact& fact, int64_t now, int today,
+               double known_before) const;
+  std::vector<double> KnownBefore(int low, int high) const;
+  bool Recent(int number, int low, int high) const;
+  bool Resting(int number, int low, int high, int today) const;
   int Experiment(int low, int high);
-  void NoteExperiment(int number);
-  int Probe(int low, int high, Kind given, int64_t now, const std::vector<double>& weights) const;
+  void NoteTurn(const Review& review);
+  void NoteFirstAnswer(const Review& review);
+  void NoteExperiment(int number, bool first_miss = false);
+  double Disagreement(int n, Kind given, int64_t now, const std::vector<double>& weights) const;
 
   std::vector<LearnerKind> kinds_;
   std::vector<Hypothesis> hypotheses_;
-  int firsts_ = 0, firsts_right_ = 0;  // first answers of facts, for the prior knowledge
-  int day_ = 0, turns_today_ = 0, last_number_ = 0;
+  double known_before_ = 0.1;  // the latest first answers' share right, for prior knowledge
+  int day_ = 0, turns_today_ = 0, last_number_ = 0, number_before_ = 0;
   bool earlier_days_ = false;
   struct Experimented {
     int number, asked, turn;
   };
   std::vector<Experimented> experiments_;  // a fact answered again on a later day
+  struct Asked {
+    int day = 0, count = 0, turn = 0;  // the day it was last asked, how often then, which turn
+  };
+  std::vector<Asked> asked_ = std::vector<Asked>(kElements + 1);
+  struct FirstAnswer {
+    int asked = 0, right = 0;  // of its facts' first answers
+  };
+  std::vector<FirstAnswer> first_answers_ = std::vector<FirstAnswer>(kElements + 1);
+  struct Foretold {
+    double log_odds;  // of the chance foretold for an answer after half a day or more
+    bool right;
+  };
+  std::deque<Foretold> foretold_;
+  mutable size_t fitted_ = 0;
+  mutable double slope_ = 1, offset_ = 0;  // whether an element rests for its askings of the day
 };
 
 // The answers a schedule learns the learner from: the latest so many.

@@ -143,7 +143,9 @@ TEST(RecordTerminal, AQuizRecordedReviewedAndListed) {
   EXPECT_EQ(CsvLines(Tessivar(record, "--progress --csv")), want);
   const std::string report = Tessivar(record, "--progress");
   EXPECT_NE(report.find("Most missed: Hydrogen (2)"), std::string::npos) << report;
-  EXPECT_NE(report.find("~ learning: 3"), std::string::npos) << report;
+  // The two answered right at once the learner knew; hydrogen is being learnt.
+  EXPECT_NE(report.find("~ learning: 1"), std::string::npos) << report;
+  EXPECT_NE(report.find("+ known: 2"), std::string::npos) << report;
   EXPECT_NE(report.find("x missed last time: 0"), std::string::npos) << report;
   EXPECT_EQ(Tessivar(record, "--forget --yes"), "The learner's record is deleted.\n");
   EXPECT_FALSE(state.Exists("record.sqlite3"));
@@ -233,6 +235,35 @@ TEST(RecordTerminal, NoHomeNoRecordButASession) {
             std::string::npos)
       << screen;
   EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+}
+
+// --progress on a terminal: where the report has more lines than the terminal has rows it goes
+// through the learner's pager ($PAGER, else less with LESS=FRX, which stops at the first page
+// and ends with q); where it fits, or with PAGER=cat, it is written as it is.
+TEST(RecordTerminal, TheReportFitsTheTerminalOrGoesThroughThePager) {
+  TempDir dir;
+  const std::string progress = "TESSIVAR_RECORD=" + dir.File("record.sqlite3") + " " +
+                               std::string(TESSIVAR_BUILD_DIR) + "/tessivar --progress";
+  {
+    Tmux pane("PAGER='cat >paged' " + progress + kAfter, dir.path());
+    ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Capture();
+    EXPECT_EQ(pane.Capture().find("Period 1"), std::string::npos) << pane.Capture();
+    EXPECT_NE(dir.Read("paged").find("given the symbol  none asked yet"), std::string::npos);
+  }
+  {
+    Tmux pane("env -u PAGER -u LESS " + progress + kAfter, dir.path());
+    ASSERT_TRUE(pane.WaitFor("Period 1")) << pane.Capture();
+    EXPECT_EQ(pane.Capture().find("EXIT="), std::string::npos) << "less waits at the first page";
+    pane.SendText("q");
+    ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Capture();
+  }
+  for (const std::string fits : {"PAGER='cat >tall' ", "PAGER=cat "}) {
+    const bool tall = fits.find("tall") != std::string::npos;
+    Tmux pane(fits + progress + kAfter, dir.path(), 80, tall ? 60 : 25);
+    ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Capture();
+    EXPECT_NE(pane.Capture().find("given the symbol  none asked yet"), std::string::npos) << fits;
+    EXPECT_FALSE(dir.Exists("tall")) << fits;
+  }
 }
 
 }  // namespace

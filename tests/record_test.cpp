@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -146,26 +147,78 @@ TEST(LearnerRecord, TheMemoryModelIsFsrs6AsTsFsrsHasIt) {
 }
 
 // The review schedule's choices: an element never asked before, the first of the range;
-// nothing outside the range; a miss asked again after two other questions on the first day;
-// the next day, what was asked before comes first; a turn given the number weighs the facts
-// that turn asks.
+// nothing outside the range; a miss asked again after two other questions on the first day,
+// never at once; the next day, what was asked before comes first; a turn given the number
+// weighs the facts that turn asks.
 TEST(LearnerRecord, TheReviewSchedulesChoice) {
   TimeZone utc("UTC0");
   record::ReviewSchedule s;
   EXPECT_EQ(s.Choose(5, 7, Kind::Name, kT0), 5);
   EXPECT_EQ(s.Choose(200, 300, Kind::Name, kT0), 0);
-  TurnOf(s, kT0, 5, false);
-  EXPECT_EQ(s.Choose(5, 7, Kind::Name, kT0 + 30), 6);
-  TurnOf(s, kT0 + 30, 6, true);
-  EXPECT_EQ(s.Choose(5, 7, Kind::Name, kT0 + 60), 7);
-  TurnOf(s, kT0 + 60, 7, true);
+  TurnOf(s, kT0, 5, false, false);
+  const int second = s.Choose(5, 7, Kind::Name, kT0 + 30);
+  EXPECT_NE(second, 5);
+  TurnOf(s, kT0 + 30, second, true);
+  const int third = s.Choose(5, 7, Kind::Name, kT0 + 60);
+  EXPECT_TRUE(third != 5 && third != second) << third;
+  TurnOf(s, kT0 + 60, third, true);
   EXPECT_EQ(s.Choose(5, 7, Kind::Name, kT0 + 90), 5) << "the miss, after two others";
   EXPECT_NE(s.Choose(6, 7, Kind::Name, kT0 + 90), 5) << "only within the range";
   // A day later a fact of yesterday is asked before any new one.
   const int next_day = s.Choose(5, 9, Kind::Name, kT0 + kDay);
   EXPECT_TRUE(next_day >= 5 && next_day <= 7) << next_day;
-  // Given the number, the facts of the name-given turns are others: all new, the first.
-  EXPECT_EQ(s.Choose(5, 9, Kind::Number, kT0 + 90), 5);
+  // Given the number, the facts of the name-given turns are others: all new.
+  const int given_number = s.Choose(5, 9, Kind::Number, kT0 + 90);
+  EXPECT_TRUE(given_number >= 5 && given_number <= 9) << given_number;
+  // A range of one element: that element, turn after turn.
+  EXPECT_EQ(s.Choose(8, 8, Kind::Name, kT0 + 120), 8);
+}
+
+// Learners the schedule meets, answering quiz 1 over the whole table turn by turn: one who
+// answers everything right meets many elements and never one three turns running (nor two);
+// a pupil who knows the first twenty elements and learns each other one from its first answer
+// shown is not asked again what they knew, and meets new ones on the first day; one who never
+// answers right is still asked all round, each element at most four times a day.
+TEST(LearnerRecord, TheScheduleSpendsTheTurnsWhereTheyAdd) {
+  TimeZone utc("UTC0");
+  struct Case {
+    const char* what;
+    std::function<bool(int number, bool met)> right;
+    int days, turns, least_met;
+  };
+  const Case cases[] = {
+      {"knows everything", [](int, bool) { return true; }, 1, 20, 15},
+      {"knows 1-20, learns the rest at once", [](int n, bool met) { return n <= 20 || met; }, 3, 40,
+       30},
+      {"never right", [](int, bool) { return false; }, 1, 40, 10},
+  };
+  for (const Case& c : cases) {
+    record::ReviewSchedule s;
+    std::vector<int> asked_today(record::kElements + 1), asked(record::kElements + 1);
+    std::vector<bool> met(record::kElements + 1);
+    int distinct = 0, before = 0, known_again = 0;
+    for (int day = 0; day < c.days; ++day) {
+      std::fill(asked_today.begin(), asked_today.end(), 0);
+      int64_t at = kT0 + day * kDay;
+      for (int turn = 0; turn < c.turns; ++turn, at += 30) {
+        const int n = s.Choose(1, 118, Kind::Name, at);
+        ASSERT_TRUE(n >= 1 && n <= 118) << c.what;
+        EXPECT_NE(n, before) << c.what << ": the same element two turns running";
+        before = n;
+        distinct += !met[size_t(n)];
+        // What the learner answered right at its first meeting, they knew.
+        known_again += met[size_t(n)] && c.right(n, false);
+        EXPECT_LE(++asked_today[size_t(n)], 4) << c.what << ": element " << n;
+        const bool right = c.right(n, met[size_t(n)]);
+        TurnOf(s, at, n, right, right);
+        met[size_t(n)] = true;
+      }
+      if (day == 0) {
+        EXPECT_GE(distinct, c.least_met) << c.what;
+      }
+    }
+    EXPECT_EQ(known_again, 0) << c.what;
+  }
 }
 
 // The day an answer belongs to is the learner's calendar day: local midnight parts two answers
@@ -653,16 +706,19 @@ TEST(LearnerRecord, ScreensShownAndTheMostMissedAsTheLearnerSeesThem) {
   EXPECT_NE(report.find("Element screens seen in find and study: 3, of 2 elements."),
             std::string::npos)
       << report;
+  // Wrapped at a word within 80 columns, the next line indented.
   EXPECT_NE(report.find("Most missed: E12 (12), E11 (11), E10 (10), E9 (9), E8 (8), E7 (7), "
-                        "E6 (6), E5 (5), E4 (4), E3 (3)\n"),
+                        "E6 (6), E5\n  (5), E4 (4), E3 (3)\n"),
             std::string::npos)
       << report;
 }
 
 // Where the learner stands: a turn with any miss is a miss for its element, whatever came
-// after it in that turn (helium: 3, then He); two right turns minutes apart leave an element
-// learning, reviews on later days make it known; the counts, today's answers, what is due by
-// tomorrow, the most missed, the shares rounded, and the map with the symbols and chances.
+// after it in that turn (helium: 3, then He); a miss then two right turns minutes apart leave
+// an element learning, one answered right at its first meeting is one the learner knew, and
+// reviews on later days keep it known; the counts, today's answers, what is due by tomorrow,
+// the most missed, the shares rounded, and the map with the symbols, chances and marks; the
+// list for a screen reader says the same, an element a line.
 TEST(LearnerRecord, WhereTheLearnerStands) {
   TimeZone utc("UTC0");
   const record::fsrs::Model model;
@@ -685,27 +741,31 @@ TEST(LearnerRecord, WhereTheLearnerStands) {
   const int64_t now = kT0 + 40 * kDay;
   turn(now - 600, 2, "He", "Helium", false, true);   // 3, then He
   turn(now - 500, 1, "H", "Hydrogen", true, false);  // missed in the second answer
-  turn(now - 400, 3, "Li", "Lithium", true, true);   // twice today: learning
+  turn(now - 450, 3, "Li", "Lithium", false, true);  // then right twice today: learning
+  turn(now - 400, 3, "Li", "Lithium", true, true);
   turn(now - 300, 3, "Li", "Lithium", true, true);
   for (int64_t days : {40, 39, 36, 29}) turn(now - days * kDay, 8, "O", "Oxygen", true, true);
+  turn(now - 200, 9, "F", "Fluorine", true, true);  // right at once: known before
   const record::Summary s = record::Summarize(rows, facts, {}, now);
   EXPECT_EQ(s.stands[1], record::Stand::Missed);
   EXPECT_EQ(s.stands[2], record::Stand::Missed);
   EXPECT_EQ(s.stands[3], record::Stand::Learning);
   EXPECT_EQ(s.stands[8], record::Stand::Known);
+  EXPECT_EQ(s.stands[9], record::Stand::Known);
   EXPECT_EQ(s.stands[26], record::Stand::NotMet);
-  EXPECT_EQ(s.today_answers, 8);
-  EXPECT_EQ(s.today_missed, 2);
-  EXPECT_EQ(s.due_tomorrow, 2);  // hydrogen and helium missed; lithium is due in two days
-  EXPECT_NEAR(s.recall[8],
-              model.Retrievability(29, facts[size_t(8 * 9 + 1)].memory.stability) / 2 +
-                  model.Retrievability(29, facts[size_t(8 * 9 + 2)].memory.stability) / 2,
-              1e-3);
+  EXPECT_EQ(s.today_answers, 12);
+  EXPECT_EQ(s.today_missed, 3);
+  EXPECT_EQ(s.due_tomorrow, 3);  // hydrogen and helium missed, lithium just learnt
+  // The chance never says more than the mark: missed minutes ago is well under nine in ten,
+  // known is at least that.
+  for (int n : {1, 2}) EXPECT_LT(s.recall[size_t(n)], 0.8) << n;
+  for (int n : {8, 9}) EXPECT_GE(s.recall[size_t(n)], 0.9) << n;
+  EXPECT_EQ(s.recall[26], -1);
   const std::string report = record::ProgressReport(s, int(rows.size()), false);
   for (const char* line :
-       {"x missed last time: 2", "+ known: 1", "~ learning: 1", ". not met yet: 114",
-        "Today: 8 answers, 2 missed. Due by tomorrow: 2", "Most missed: Hydrogen (1), Helium (1)",
-        "given the name     88% of 16"}) {
+       {"(20 answers kept)", "x missed last time: 2", "+ known: 2", "~ learning: 1",
+        ". not met yet: 113", "Today: 12 answers, 3 missed. Due by tomorrow: 3 elements.",
+        "Most missed: Hydrogen (1), Helium (1), Lithium (1)", "given the name     85% of 20"}) {
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   }
   size_t widest = 0;
@@ -714,15 +774,30 @@ TEST(LearnerRecord, WhereTheLearnerStands) {
     widest = std::max(widest, end - start);
   }
   EXPECT_LE(widest, 80u);
-  // The map: hydrogen missed in period 1, group 1, its symbol under it; lithium in period 2.
-  EXPECT_NE(report.find("\nPeriod 1  1x"), std::string::npos) << report;
-  EXPECT_NE(report.find("\n          H"), std::string::npos) << report;
-  EXPECT_NE(report.find("\n2         3~"), std::string::npos) << report;
-  EXPECT_NE(report.find("\n         Li"), std::string::npos) << report;
+  // The map: hydrogen in period 1, group 1, its symbol and then its chance and mark under it;
+  // lithium learning in period 2; every symbol, met or not; 100 and 101 apart.
+  const std::string one = record::ProgressReport(s, 1, false);
+  const size_t period1 = report.find("\nPeriod 1   1 ");
+  ASSERT_NE(period1, std::string::npos) << report;
+  const size_t symbols = report.find('\n', period1 + 1), chances = report.find('\n', symbols + 1);
+  EXPECT_EQ(report.substr(symbols, 13), "\n           H");
+  EXPECT_EQ(report[chances + 12], 'x') << report.substr(chances, 14);
+  EXPECT_NE(report.find("\n2          3   4 "), std::string::npos) << report;
+  EXPECT_NE(report.find("\n          Li  Be "), std::string::npos) << report;
+  EXPECT_NE(report.find("  99 100 101 102 103"), std::string::npos) << report;
+  EXPECT_NE(report.find("  Es  Fm  Md  No  Lr"), std::string::npos) << report;
+  EXPECT_NE(one.find("(1 answer kept)"), std::string::npos) << one.substr(0, 80);
+  // The list: an element a line, as a screen reader follows it.
+  const std::string list = record::ProgressList(s, int(rows.size()));
+  for (const char* line : {"\n1 H, Hydrogen: missed last time, ", "\n8 O, Oxygen: known, ",
+                           "\n26 Fe, Iron: not met yet.\n", "\n118 Og, Oganesson: not met yet.\n",
+                           "% chance you recall it now.\n", "+ known: 2"}) {
+    EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
+  }
   // The page's JSON says the same.
   const std::string json = record::ProgressJson(s, rows);
   EXPECT_NE(json.find("\"symbols\":[\"H\",\"He\",\"Li\""), std::string::npos);
-  EXPECT_NE(json.find("\"today\":{\"answers\":8,\"missed\":2},\"due_tomorrow\":2"),
+  EXPECT_NE(json.find("\"today\":{\"answers\":12,\"missed\":3},\"due_tomorrow\":3"),
             std::string::npos);
 }
 

@@ -567,7 +567,8 @@
     const p = progress();
     const cells = elements || [];
     const chance = (n) => p.recall[n - 1] === null ? ''
-      : `, ${Math.min(99, Math.round(p.recall[n - 1] * 100))} % recalled now`;
+      : `, ${Math.min(99, Math.round(p.recall[n - 1] * 100))} % chance you recall it now`;
+    const count = (n, thing) => `${n} ${thing}${n === 1 ? '' : 's'}`;
     const table = elementTable('Where you stand with each element, and the chance you recall it now',
       cells, (cell) => `${cell.number} ${cell.symbol}: ${p.stands[cell.number - 1]}${chance(cell.number)}`);
     const counts = document.createElement('ul');
@@ -575,9 +576,9 @@
       counts.appendChild(document.createElement('li')).textContent = `${stand}: ${count}`;
     }
     const today = document.createElement('p');
-    today.textContent = `Today: ${p.today.answers} answers, ${p.today.missed} missed. ` +
-      `Due by tomorrow: ${p.due_tomorrow} elements. ` +
-      `Element screens seen in find and study: ${p.seen.screens}, of ${p.seen.elements} elements.`;
+    today.textContent = `Today: ${count(p.today.answers, 'answer')}, ${p.today.missed} missed. ` +
+      `Due by tomorrow: ${count(p.due_tomorrow, 'element')}. ` +
+      `Element screens seen in find and study: ${p.seen.screens}, of ${count(p.seen.elements, 'element')}.`;
     const missed = document.createElement('p');
     missed.textContent = 'Most missed: ' + (p.missed.length
       ? p.missed.map(([name, misses]) => `${name} (${misses})`).join(', ') : 'none');
@@ -592,7 +593,8 @@
     const link = Object.assign(document.createElement('a'), { href: csvUrl, download: 'tessivar-answers.csv',
       textContent: 'Download CSV' });
     const note = document.createElement('p');
-    note.textContent = 'The record stays in this browser: nothing is sent anywhere.';
+    note.textContent = 'A chance counts what you answered less than a day ago as a day old: what was just ' +
+      'shown stays in mind a while. The record stays in this browser: nothing is sent anywhere.';
     progressBox.replaceChildren(table, counts, today, missed, shares, link, note);
   }
   progressButton.addEventListener('click', () => {
