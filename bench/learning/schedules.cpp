@@ -12,20 +12,18 @@ namespace bench {
 
 namespace {
 
-using record::kElements;
-
 class RandomSchedule : public Schedule {
  public:
-  explicit RandomSchedule(uint64_t seed) : random_(seed) {}
+  RandomSchedule(uint64_t seed, const Setting& setting) : setting_(setting), random_(seed) {}
   int Choose(int64_t) override { return Any(); }
   void Take(const record::Review&) override {}
 
  protected:
-  int Any() { return std::uniform_int_distribution<int>(1, kElements)(random_); }
+  int Any() { return std::uniform_int_distribution<int>(setting_.low, setting_.high)(random_); }
   // Elements never asked, in an order of their own.
   int New() {
     if (order_.empty()) {
-      for (int n = 1; n <= kElements; ++n) order_.push_back(n);
+      for (int n = setting_.low; n <= setting_.high; ++n) order_.push_back(n);
       std::shuffle(order_.begin(), order_.end(), random_);
     }
     while (next_ < order_.size()) {
@@ -35,24 +33,26 @@ class RandomSchedule : public Schedule {
     return 0;
   }
   void Asked(int n) { asked_[size_t(n)] = true; }
+  const Setting setting_;
 
  private:
   std::mt19937_64 random_;
   std::vector<int> order_;
   size_t next_ = 0;
-  std::vector<bool> asked_ = std::vector<bool>(kElements + 1);
+  std::vector<bool> asked_ = std::vector<bool>(record::kElements + 1);
 };
 
 // What the element-level schedules share: a turn's two answers make one review of the element;
 // the misses of the day are asked again after two other turns.
 class ElementSchedule : public RandomSchedule {
  public:
-  ElementSchedule(uint64_t seed, bool reask) : RandomSchedule(seed), reask_(reask) {}
+  ElementSchedule(uint64_t seed, const Setting& setting, bool reask)
+      : RandomSchedule(seed, setting), reask_(reask) {}
   int Choose(int64_t now) override {
     const int today = record::CalendarDay(now);
     if (int n = Reask()) return n;
     int best = 0, best_due = 0;
-    for (int n = 1; n <= kElements; ++n) {
+    for (int n = setting_.low; n <= setting_.high; ++n) {
       const Item& it = items_[size_t(n)];
       if (it.reviews == 0 || it.last_day == today) continue;
       const int due = Due(n);
@@ -82,7 +82,7 @@ class ElementSchedule : public RandomSchedule {
   // The element's review: `right` its whole turn; `first_today` whether it is the day's first.
   virtual void Review(Item& item, bool right, bool first_today) = 0;
   virtual void TakeFact(const record::Review&) {}
-  std::vector<Item> items_ = std::vector<Item>(kElements + 1);
+  std::vector<Item> items_ = std::vector<Item>(record::kElements + 1);
 
  private:
   void EndTurn() {
@@ -112,7 +112,7 @@ class ElementSchedule : public RandomSchedule {
 
 class Leitner : public ElementSchedule {
  public:
-  explicit Leitner(uint64_t seed) : ElementSchedule(seed, false) {}
+  Leitner(uint64_t seed, const Setting& setting) : ElementSchedule(seed, setting, false) {}
 
  private:
   int Due(int n) const override {
@@ -130,7 +130,7 @@ class Leitner : public ElementSchedule {
 
 class Sm2 : public ElementSchedule {
  public:
-  explicit Sm2(uint64_t seed) : ElementSchedule(seed, true) {}
+  Sm2(uint64_t seed, const Setting& setting) : ElementSchedule(seed, setting, true) {}
 
  private:
   int Due(int n) const override { return items_[size_t(n)].last_day + items_[size_t(n)].interval; }
@@ -151,7 +151,8 @@ class Sm2 : public ElementSchedule {
 
 class Fsrs : public ElementSchedule {
  public:
-  explicit Fsrs(uint64_t seed) : ElementSchedule(seed, true), facts_(record::kFactSlots) {}
+  Fsrs(uint64_t seed, const Setting& setting)
+      : ElementSchedule(seed, setting, true), facts_(record::kFactSlots) {}
 
  private:
   int Due(int n) const override {
@@ -173,14 +174,47 @@ class Fsrs : public ElementSchedule {
 
 class Ours : public Schedule {
  public:
-  explicit Ours(uint64_t) {}
+  explicit Ours(const Setting& setting) : setting_(setting) {}
   int Choose(int64_t now) override {
-    return schedule_.Choose(1, kElements, record::Kind::Name, now);
+    return schedule_.Choose(setting_.low, setting_.high, record::Kind::Name, now);
   }
   void Take(const record::Review& review) override { schedule_.Take(review); }
+  double Chance(const record::Fact& fact, int64_t at) const override {
+    return schedule_.Chance(fact, at);
+  }
 
  private:
+  const Setting setting_;
   record::ReviewSchedule schedule_;
+};
+
+// Greedy with the truth: the element whose turn now (right or wrong, as likely as the
+// learner's memory says) adds most to what the learner recalls on the day of the test.
+class Oracle : public Schedule {
+ public:
+  explicit Oracle(const Setting& setting) : setting_(setting) {}
+  int Choose(int64_t now) override {
+    int best = setting_.low;
+    double best_gain = -1;
+    for (int n = setting_.low; n <= setting_.high; ++n) {
+      double gain = 0;
+      for (record::Kind asked : {record::Kind::Number, record::Kind::Symbol}) {
+        const record::Fact fact{n, record::Kind::Name, asked};
+        const double p = setting_.learner->Recall(fact, now);
+        record::Review review{now, record::CalendarDay(now), fact, true};
+        const double right = setting_.learner->RecallAfter(review, setting_.test_at);
+        review.right = false;
+        const double wrong = setting_.learner->RecallAfter(review, setting_.test_at);
+        gain += p * right + (1 - p) * wrong - setting_.learner->Recall(fact, setting_.test_at);
+      }
+      if (gain > best_gain + 1e-12) best = n, best_gain = gain;
+    }
+    return best;
+  }
+  void Take(const record::Review&) override {}
+
+ private:
+  const Setting setting_;
 };
 
 }  // namespace
@@ -197,22 +231,26 @@ const char* KindName(Kind kind) {
       return "FSRS-6 at retention 0.9";
     case Kind::Review:
       return "TESSIVAR_QUIZ=review";
+    case Kind::Oracle:
+      return "oracle (knows the true memory)";
   }
   return "";
 }
 
-std::unique_ptr<Schedule> MakeSchedule(Kind kind, uint64_t seed) {
+std::unique_ptr<Schedule> MakeSchedule(Kind kind, uint64_t seed, const Setting& setting) {
   switch (kind) {
     case Kind::Random:
-      return std::make_unique<RandomSchedule>(seed);
+      return std::make_unique<RandomSchedule>(seed, setting);
     case Kind::Leitner:
-      return std::make_unique<Leitner>(seed);
+      return std::make_unique<Leitner>(seed, setting);
     case Kind::Sm2:
-      return std::make_unique<Sm2>(seed);
+      return std::make_unique<Sm2>(seed, setting);
     case Kind::Fsrs:
-      return std::make_unique<Fsrs>(seed);
+      return std::make_unique<Fsrs>(seed, setting);
     case Kind::Review:
-      return std::make_unique<Ours>(seed);
+      return std::make_unique<Ours>(setting);
+    case Kind::Oracle:
+      return std::make_unique<Oracle>(setting);
   }
   return nullptr;
 }
