@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +42,40 @@ static_assert(std::size(kMigrations) == Store::kSchemaVersion);
 constexpr const char* kFactColumns =
     "number, given, asked, stability, difficulty, first_at, last_at, last_day, reviews, lapses,"
     " turn, last_right";
+
+// The tables of the records before the mark, by their columns in order.
+constexpr const char* kAnswers1 = "id at number given asked answer right";
+constexpr const char* kAnswers2 = "id at number given asked answer right symbol name";
+constexpr const char* kShown2 = "id at number how";
+
+// A table's columns in order, parted by spaces ("" where there is no such table).
+std::string Columns(sqlite3* db, const char* table) {
+  std::string columns;
+  sqlite3_stmt* s = nullptr;
+  const std::string sql = std::string("SELECT name FROM pragma_table_info('") + table + "')";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return columns;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    const unsigned char* name = sqlite3_column_text(s, 0);
+    columns += (columns.empty() ? "" : " ") + std::string(name ? (const char*)name : "");
+  }
+  sqlite3_finalize(s);
+  return columns;
+}
+
+// `path` as an SQLite URI's path: every byte but letters, digits and -._~/ escaped.
+std::string UriPath(const std::string& path) {
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || std::strchr("-._~/", c)) {
+      out += char(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      out += escaped;
+    }
+  }
+  return out;
+}
 
 bool MakeFolders(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos;
@@ -158,55 +194,101 @@ bool Store::OpenToRead(const std::string& path) {
 bool Store::OpenFile(const std::string& path, bool write) {
   path_ = path;
   struct stat st {};
-  const bool exists = ::stat(path.c_str(), &st) == 0;
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) {
+    failure_ = std::string("it cannot be reached: ") + std::strerror(errno);
+    return false;
+  }
   if (exists && !S_ISREG(st.st_mode)) {
     failure_ = "it is not a regular file";
     return false;
   }
-  bool made = false;
   if (!exists) {
     if (!write) return true;  // nothing kept yet: nothing to read
-    if (!MakeFolders(path)) {
-      failure_ = "cannot make the folder for " + path;
-      return false;
-    }
-    // Made here, readable by the learner alone (SQLite gives its -wal and -shm the same).
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) {
-      failure_ = std::string("cannot make it: ") + std::strerror(errno);
-      return false;
-    }
-    made = fd >= 0;
-    if (fd >= 0) ::close(fd);
+    if (!MakeRecord(path)) return false;
+    exists = ::stat(path.c_str(), &st) == 0;
   }
-  const int flags = write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+  if (!write) return OpenToReadOnly(path);
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     Fail("");
     return false;
   }
   sqlite3_busy_timeout(db_, kBusyMillis);
   int version = 0;
-  if (!IsRecord(version, made)) return false;
-  if (!write) {
-    const bool read = version >= 3 ? LoadFacts() : ReplayAnswers(db_, model_, facts_);
-    if (!read) Fail("read the record");
-    return read;
-  }
+  if (!IsRecord(version)) return false;
   if (exists && (st.st_mode & 077) != 0) {
     for (const char* end : {"", "-wal", "-shm"}) ::chmod((path + end).c_str(), 0600);
   }
-#ifdef __EMSCRIPTEN__
-  // The page's file system has no shared memory for a WAL: one page writes at a time.
-  const char* journal = "PRAGMA journal_mode=DELETE";
-#else
-  const char* journal = "PRAGMA journal_mode=WAL";
-#endif
-  return Execute(journal) && Execute("PRAGMA synchronous=NORMAL") && Migrate() && LoadFacts();
+  // Brought up to date before anything else is written (WAL marks the file's header): a file
+  // that only looked like an old record is left as it was when its upgrade fails.
+  return Migrate() && Execute("PRAGMA journal_mode=WAL") && Execute("PRAGMA synchronous=NORMAL") &&
+         LoadFacts();
+}
+
+// A record made whole (its tables, version and mark) under a name of its own beside `path`,
+// readable by the learner alone, then linked into place: no session ever opens a file at `path`
+// that is not yet a record. Where another session linked its own first, that one is used.
+bool Store::MakeRecord(const std::string& path) {
+  if (!MakeFolders(path)) {
+    failure_ = "cannot make the folder for " + path;
+    return false;
+  }
+  std::string name = path + ".new-XXXXXX";
+  const int fd = ::mkstemp(name.data());  // mode 0600
+  if (fd < 0) {
+    failure_ = std::string("cannot make it: ") + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  const bool whole =
+      sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK && Migrate();
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  const bool linked = whole && (::link(name.c_str(), path.c_str()) == 0 || errno == EEXIST);
+  if (whole && !linked) failure_ = std::string("cannot make it: ") + std::strerror(errno);
+  for (const char* end : {"", "-journal"}) ::unlink((name + end).c_str());
+  return linked;
+}
+
+// Only read: where the record is in WAL mode and nothing may be written beside it (a folder
+// the learner may not write, a read-only mount), SQLite cannot make its -shm; such a record is
+// read as it stands on the disk (immutable), where no -wal holds answers not yet in it.
+bool Store::OpenToReadOnly(const std::string& path) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    Fail("");
+    return false;
+  }
+  int version = 0;
+  bool ok = false;
+  PragmaValue(db_, "PRAGMA application_id", ok);
+  const int code = sqlite3_extended_errcode(db_);
+  if (!ok && (code & 0xff) != SQLITE_NOTADB) {
+    struct stat wal {};
+    if (::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0) {
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      failure_ =
+          "its latest answers are in its -wal, which cannot be read without writing beside it";
+      return false;
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    const std::string uri = "file:" + UriPath(path) + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
+      Fail("");
+      return false;
+    }
+  }
+  if (!IsRecord(version)) return false;
+  const bool read = version >= 3 ? LoadFacts() : ReplayAnswers(db_, model_, facts_);
+  if (!read) Fail("read the record");
+  return read;
 }
 
 // Whether the file is a Tessivar record: it carries the mark, or it is one of the schemas
-// before the mark (known by their tables), or it is the empty file just made for one.
-bool Store::IsRecord(int& version, bool made) {
+// before the mark, known by their tables and their columns.
+bool Store::IsRecord(int& version) {
   bool ok = false;
   const int64_t mark = PragmaValue(db_, "PRAGMA application_id", ok);
   if (!ok) {
@@ -214,18 +296,10 @@ bool Store::IsRecord(int& version, bool made) {
     return false;
   }
   version = int(PragmaValue(db_, "PRAGMA user_version", ok));
-  Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
-  int count = 0;
-  bool answers = false, shown = false;
-  while (tables.Row()) {
-    ++count;
-    answers = answers || tables.Text(0) == "answers";
-    shown = shown || tables.Text(0) == "shown";
-  }
-  const bool known =
-      mark == kApplicationId ||
-      (mark == 0 && ((version == 1 && answers) || (version == 2 && answers && shown) ||
-                     (made && count == 0 && version == 0)));
+  const std::string answers = Columns(db_, "answers"), shown = Columns(db_, "shown");
+  const bool known = mark == kApplicationId ||
+                     (mark == 0 && ((version == 1 && answers == kAnswers1) ||
+                                    (version == 2 && answers == kAnswers2 && shown == kShown2)));
   if (!known) {
     failure_ = "it is not a Tessivar record";
     sqlite3_close_v2(db_);
@@ -407,10 +481,24 @@ int Store::ReviewPick(int low, int high, Kind given) {
   return schedule_->Choose(low, high, given, Now());
 }
 
+namespace {
+
+// "off" in any case, with spaces around it or not: a learner who writes OFF or "off " means
+// off (a file of that name is still ./off).
+bool IsOff(const std::string& setting) {
+  const size_t first = setting.find_first_not_of(' '), last = setting.find_last_not_of(' ');
+  if (first == std::string::npos || last - first != 2) return false;
+  std::string word = setting.substr(first, 3);
+  for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return word == "off";
+}
+
+}  // namespace
+
 bool RecordPath(std::string& path, std::string& error) {
   const char* setting = std::getenv("TESSIVAR_RECORD");
   if (setting && *setting) {
-    path = std::string(setting) == "off" ? "" : setting;
+    path = IsOff(setting) ? "" : setting;
     return true;
   }
   const char* state = std::getenv("XDG_STATE_HOME");

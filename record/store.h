@@ -54,7 +54,9 @@ class Store : public Recorder {
 
  private:
   bool OpenFile(const std::string& path, bool write);
-  bool IsRecord(int& version, bool made);
+  bool MakeRecord(const std::string& path);
+  bool OpenToReadOnly(const std::string& path);
+  bool IsRecord(int& version);
   bool Migrate();
   bool RebuildFacts();
   bool LoadFacts();

@@ -27,23 +27,38 @@
 
 namespace {
 
-// --forget: deletes the record at `path` (with its -wal and -shm) only where it is one.
+// --forget: deletes the record at `path` (with its -wal and -shm) only where it is one. A link
+// is neither followed nor deleted: deleting it would leave the record, and following it would
+// delete what the link names.
 int Forget(const std::string& path, bool asked) {
+  const std::string shown = start::Printable(path);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {  // a link to nothing is no record either
-    std::printf("There is no learner's record at %s.\n", path.c_str());
-    return 0;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) {
+      std::printf("There is no learner's record at %s.\n", shown.c_str());
+      return 0;
+    }
+    std::fprintf(stderr, "tessivar: %s cannot be reached: %s\n", shown.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    std::fprintf(stderr,
+                 "tessivar: %s is not deleted: it is a symbolic link; name the record itself "
+                 "(TESSIVAR_RECORD=PATH)\n",
+                 shown.c_str());
+    return 1;
   }
   {
     record::Store store;
     if (!store.OpenToRead(path)) {
-      std::fprintf(stderr, "tessivar: %s is not deleted: %s\n", path.c_str(),
-                   store.failure().c_str());
+      std::fprintf(stderr, "tessivar: %s is not deleted: %s\n", shown.c_str(),
+                   start::Printable(store.failure()).c_str());
       return 1;
     }
   }
   if (!asked) {
-    std::printf("Delete the learner's record %s? [y/N] ", path.c_str());
+    std::printf("Delete the learner's record %s? [y/N] ", shown.c_str());
     std::fflush(stdout);
     std::string answer;
     if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y")) {
@@ -53,7 +68,7 @@ int Forget(const std::string& path, bool asked) {
   }
   for (const char* end : {"-wal", "-shm", ""}) {
     if (std::remove((path + end).c_str()) != 0 && errno != ENOENT) {
-      std::fprintf(stderr, "tessivar: %s%s cannot be deleted: %s\n", path.c_str(), end,
+      std::fprintf(stderr, "tessivar: %s%s cannot be deleted: %s\n", shown.c_str(), end,
                    std::strerror(errno));
       return 1;
     }
@@ -104,8 +119,8 @@ void Show(const std::string& text) {
 int Progress(const std::string& path, const std::string& form) {
   record::Store store;
   if (!store.OpenToRead(path)) {
-    std::fprintf(stderr, "tessivar: the learner's record %s cannot be read: %s\n", path.c_str(),
-                 store.failure().c_str());
+    std::fprintf(stderr, "tessivar: the learner's record %s cannot be read: %s\n",
+                 start::Printable(path).c_str(), start::Printable(store.failure()).c_str());
     return 1;
   }
   const auto rows = store.Answers();
@@ -150,7 +165,7 @@ int main(int argc, char** argv) {
   const bool placed = record::RecordPath(path, error);
   if (argc > 1) {
     if (!placed) {
-      std::fprintf(stderr, "tessivar: %s\n", error.c_str());
+      std::fprintf(stderr, "tessivar: %s\n", start::Printable(error).c_str());
       return 2;
     }
     return RecordCommand(argc, argv, path);
@@ -172,10 +187,11 @@ int main(int argc, char** argv) {
   const int code = start::RunOnFrontEnd(KorvaneMain);
   record::UseRecorder(nullptr);
   if (!placed) {
-    std::fprintf(stderr, "tessivar: the learner's answers were not kept: %s\n", error.c_str());
+    std::fprintf(stderr, "tessivar: the learner's answers were not kept: %s\n",
+                 start::Printable(error).c_str());
   } else if (!store.failure().empty()) {
-    std::fprintf(stderr, "tessivar: the learner's record %s could not be kept: %s\n", path.c_str(),
-                 store.failure().c_str());
+    std::fprintf(stderr, "tessivar: the learner's record %s could not be kept: %s\n",
+                 start::Printable(path).c_str(), start::Printable(store.failure()).c_str());
   }
   return code;
 }

@@ -21,4 +21,8 @@ const std::vector<Setting>& Settings();
 // whose value is not one of its choices (unset or empty is its default).
 bool CheckSettings(std::string& error);
 
+// `text` as it may be shown on a terminal: control characters (C0, DEL and C1) written as
+// \xNN, and cut after 120 bytes with how long it was.
+std::string Printable(const std::string& text);
+
 }  // namespace start

@@ -3,6 +3,7 @@
 // damaged record that never stops a session, a kill that loses at most the answer in flight,
 // and two sessions at once that both record.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <map>
 #include <sstream>
 
+#include "record/store.h"
 #include "tests/support/pty.h"
 #include "tests/support/session.h"
 #include "tests/support/tmux.h"
@@ -264,6 +266,64 @@ TEST(RecordTerminal, TheReportFitsTheTerminalOrGoesThroughThePager) {
     EXPECT_NE(pane.Capture().find("given the symbol  none asked yet"), std::string::npos) << fits;
     EXPECT_FALSE(dir.Exists("tall")) << fits;
   }
+}
+
+// A record somewhere the learner may read but not write (a folder of another's, a read-only
+// mount, a backup), in WAL mode as every record is: --progress shows it, --forget says why it
+// cannot delete it; a record in a folder the learner may not enter cannot be reached, said
+// with exit status 1, never shown as an empty record; a link is neither followed nor deleted
+// by --forget.
+TEST(RecordTerminal, RecordsOutOfReachReadOnlyOrBehindALink) {
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
+  const std::string tessivar = std::string(TESSIVAR_BUILD_DIR) + "/tessivar";
+  if (RunAsAnotherUser("test -x " + tessivar).status != 0) {
+    GTEST_SKIP() << "another user cannot run " << tessivar;
+  }
+  const std::string shelf = dir.File("shelf"), record = shelf + "/record.sqlite3";
+  std::filesystem::create_directory(shelf);
+  {
+    record::Store store;
+    ASSERT_TRUE(store.Open(record));
+    store.Answer({26, "Fe", "Iron"}, record::Kind::Name, record::Kind::Number, "26", true);
+  }
+  ::chmod(record.c_str(), 0644);
+  ::chmod(shelf.c_str(), 0555);
+  const auto as_another = [&](const std::string& path, const std::string& args) {
+    return RunAsAnotherUser("TESSIVAR_RECORD=" + path + " " + tessivar + " " + args +
+                            " </dev/null");
+  };
+  const CommandResult shown = as_another(record, "--progress --csv");
+  EXPECT_EQ(shown.status, 0) << shown.output;
+  EXPECT_NE(shown.output.find(",26,Fe,Iron,name,number,26,1"), std::string::npos) << shown.output;
+  const CommandResult kept = as_another(record, "--forget --yes");
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_NE(kept.output.find("cannot be deleted: Permission denied"), std::string::npos)
+      << kept.output;
+  EXPECT_TRUE(std::filesystem::exists(record));
+
+  ::chmod(shelf.c_str(), 0);
+  for (const char* args : {"--progress", "--forget --yes"}) {
+    const CommandResult out_of_reach = as_another(record, args);
+    EXPECT_EQ(out_of_reach.status, 1) << args;
+    EXPECT_NE(out_of_reach.output.find("cannot be reached: Permission denied"), std::string::npos)
+        << args << ": " << out_of_reach.output;
+  }
+  ::chmod(shelf.c_str(), 0755);
+
+  const std::string link = dir.File("link.sqlite3");
+  std::filesystem::create_symlink(record, link);
+  const auto refused = TessivarStatus(link, "--forget --yes");
+  EXPECT_EQ(refused.second, 1);
+  EXPECT_NE(refused.first.find("is not deleted: it is a symbolic link"), std::string::npos)
+      << refused.first;
+  EXPECT_EQ(refused.first.find("deleted."), std::string::npos) << refused.first;
+  EXPECT_NE(Tessivar(record, "--progress --csv").find(",26,Fe,Iron,"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
 }  // namespace

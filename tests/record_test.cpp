@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -588,10 +589,15 @@ TEST(LearnerRecord, FilesThatAreNotRecordsAreLeftAlone) {
                                      std::to_string(record::Store::kApplicationId));
   dir.Write("empty", "");
   std::filesystem::create_symlink(dir.File("empty"), dir.File("link.sqlite3"));
+  // Another program's table of the same name, at a version of its own that is one of ours.
+  Sql(dir.File("answers.db"),
+      "CREATE TABLE answers (question TEXT, reply TEXT); PRAGMA user_version=1;");
   struct Case {
     std::string path, why;
   };
   const Case cases[] = {{dir.File("other.db"), "it is not a Tessivar record"},
+                        {dir.File("answers.db"), "it is not a Tessivar record"},
+                        {dir.File("empty"), "it is not a Tessivar record"},
                         {dir.File("newer.sqlite3"), "written by a newer Tessivar (schema 9)"},
                         {dir.File("link.sqlite3"), "it is not a Tessivar record"},
                         {"/dev/null", "it is not a regular file"}};
@@ -641,6 +647,65 @@ TEST(LearnerRecord, TheRecordIsPrivate) {
 
 // Another session holding the write lock for a moment (under the busy timeout) does not cost
 // an answer: the write waits for it.
+// Sessions that start together on a record not made yet: each keeps every answer it gives (the
+// record is made whole before any of them can open it).
+TEST(LearnerRecord, SessionsStartingTogetherOnANewRecordKeepEveryAnswer) {
+  constexpr int kSessions = 30, kAnswers = 10;
+  for (int round = 0; round < 3; ++round) {
+    TempDir dir;
+    const std::string path = dir.File("state/tessivar/record.sqlite3");
+    std::atomic<int> ready{0};
+    std::vector<std::string> failures(kSessions);
+    std::vector<std::thread> sessions;
+    for (int i = 0; i < kSessions; ++i) {
+      sessions.emplace_back([&, i] {
+        ++ready;
+        while (ready < kSessions) std::this_thread::yield();
+        record::Store store;
+        store.Open(path);
+        for (int a = 0; a < kAnswers; ++a) {
+          store.Answer(kIron, Kind::Name, Kind::Number, std::to_string(i), true);
+        }
+        failures[size_t(i)] = store.failure();
+      });
+    }
+    for (std::thread& t : sessions) t.join();
+    for (int i = 0; i < kSessions; ++i) EXPECT_EQ(failures[size_t(i)], "") << "session " << i;
+    EXPECT_EQ(SqlValue(path, "SELECT count(*) FROM answers"), kSessions * kAnswers);
+    int left = 0;  // nothing of the making is left beside it
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("state/tessivar"))) {
+      left += entry.path().filename().string().find(".new-") != std::string::npos;
+    }
+    EXPECT_EQ(left, 0);
+  }
+}
+
+// Where the record is: TESSIVAR_RECORD, "off" in any case and with spaces around it or not
+// keeping none (a file named so is ./off); else the state folder.
+TEST(LearnerRecord, WhereTheRecordIs) {
+  struct Case {
+    const char* setting;
+    std::string path;
+  };
+  const Case cases[] = {{"off", ""},        {"OFF", ""},
+                        {" off", ""},       {"Off ", ""},
+                        {"./off", "./off"}, {"offline", "offline"},
+                        {"o ff", "o ff"},   {"/r.sqlite3", "/r.sqlite3"}};
+  const char* before = std::getenv("TESSIVAR_RECORD");
+  const std::string kept = before ? before : "";
+  for (const Case& c : cases) {
+    ::setenv("TESSIVAR_RECORD", c.setting, 1);
+    std::string path = "unset", error;
+    EXPECT_TRUE(record::RecordPath(path, error)) << c.setting;
+    EXPECT_EQ(path, c.path) << c.setting;
+  }
+  if (before) {
+    ::setenv("TESSIVAR_RECORD", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TESSIVAR_RECORD");
+  }
+}
+
 TEST(LearnerRecord, TwoSessionsWritingAtOnceBothKeepTheirs) {
   TempDir dir;
   const std::string path = dir.File("record.sqlite3");

@@ -86,4 +86,35 @@ TEST(Settings, AValueThatIsNoneOfTheChoicesIsRefused) {
   }
 }
 
+// What a refused value or a path is shown as: control characters written out (an escape that
+// would set the terminal's title, C1's CSI in UTF-8, DEL), letters of any script as they are,
+// a long value cut with its length; and the refusal of a setting shows it so.
+TEST(Settings, ValuesAreShownEscapedAndCut) {
+  struct Case {
+    std::string value, shown;
+  };
+  const Case cases[] = {
+      {"\x1b]2;X\x07", "\\x1B]2;X\\x07"},
+      {"a\nb\x7f", "a\\x0Ab\\x7F"},
+      {"\xc2\x9b"
+       "31m",
+       "\\x9B"
+       "31m"},
+      {"Wasserstoff-\xc3\xa9", "Wasserstoff-\xc3\xa9"},
+      {std::string(100000, 'x'), std::string(120, 'x') + "... (100000 bytes)"},
+      {std::string(119, 'x') + "\xc3\xa9y", std::string(119, 'x') + "\xc3\xa9... (122 bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(start::Printable(c.value), c.shown) << c.value.size();
+
+  testing_support::TempDir dir;
+  const std::string command = "cd " + dir.path() +
+                              " && TESSIVAR_PALETTE=\"$(printf '\\033]2;X\\007')\" " +
+                              testing_support::RunDir() + "/korvane >out 2>&1 </dev/null";
+  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);
+  const std::string said = dir.Read("out");
+  EXPECT_EQ(said.substr(0, said.find("; use")),
+            "tessivar: TESSIVAR_PALETTE=\\x1B]2;X\\x07 is not a choice")
+      << said;
+}
+
 }  // namespace

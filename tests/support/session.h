@@ -65,4 +65,13 @@ std::string HookedRunDir();
 // Copies the shipped data files of the build into `dir`.
 void CopyShippedFiles(const TempDir& dir);
 
+// What `command` (run by sh) wrote to its standard output and error, and its exit status (-1:
+// it could not be run, or did not exit), run as a user whom the files' permissions bind:
+// nobody where the test runs as root, else the test's own user.
+struct CommandResult {
+  std::string output;
+  int status = -1;
+};
+CommandResult RunAsAnotherUser(const std::string& command);
+
 }  // namespace testing_support
