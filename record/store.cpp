@@ -86,13 +86,22 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
-// A statement, finalized when it goes.
+// A statement: one of its own, finalized when it goes, or one the store keeps prepared, made
+// ready for its next use when it goes.
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) {
     if (db) sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
   }
-  ~Statement() { sqlite3_finalize(s_); }
+  explicit Statement(sqlite3_stmt* kept) : s_(kept), owned_(false) {}
+  ~Statement() {
+    if (owned_) {
+      sqlite3_finalize(s_);
+    } else if (s_) {
+      sqlite3_reset(s_);
+      sqlite3_clear_bindings(s_);
+    }
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   bool ok() const { return s_ != nullptr; }
@@ -115,6 +124,7 @@ class Statement {
 
  private:
   sqlite3_stmt* s_ = nullptr;
+  bool owned_ = true;
 };
 
 int64_t PragmaValue(sqlite3* db, const char* pragma, bool& ok) {
@@ -164,7 +174,26 @@ Store::Store() : facts_(kFactSlots) {}
 // Closed with sqlite3_close_v2: a statement still open (a failure met in its midst) closes
 // the connection when it is finalized.
 Store::~Store() {
+  Close();
+}
+
+void Store::Close() {
+  for (sqlite3_stmt*& s : kept_) sqlite3_finalize(s), s = nullptr;
   if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+// The statement `sql`, prepared at its first use and kept for every later one.
+sqlite3_stmt* Store::Kept(KeptStatement which, const char* sql) {
+  sqlite3_stmt*& s = kept_[size_t(which)];
+  if (s == nullptr && db_) sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  return s;
+}
+
+// One of the kept statements that returns no rows, run to its end.
+bool Store::Step(KeptStatement which, const char* sql) {
+  Statement s(Kept(which, sql));
+  return s.Done();
 }
 
 void Store::Fail(const char* what) {
@@ -172,8 +201,7 @@ void Store::Fail(const char* what) {
     const std::string why = db_ ? sqlite3_errmsg(db_) : "it cannot be opened";
     failure_ = *what ? std::string(what) + ": " + why : why;
   }
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
+  Close();
 }
 
 bool Store::Execute(const char* sql) {
@@ -189,6 +217,19 @@ bool Store::Open(const std::string& path) {
 
 bool Store::OpenToRead(const std::string& path) {
   return OpenFile(path, false);
+}
+
+void Store::OpenAtFirstUse(const std::string& path) {
+  pending_ = path;
+}
+
+bool Store::Opened() {
+  if (!pending_.empty()) {
+    const std::string path = std::move(pending_);
+    pending_.clear();
+    OpenFile(path, true);
+  }
+  return db_ != nullptr;
 }
 
 bool Store::OpenFile(const std::string& path, bool write) {
@@ -242,8 +283,7 @@ bool Store::MakeRecord(const std::string& path) {
   ::close(fd);
   const bool whole =
       sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK && Migrate();
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
+  Close();
   const bool linked = whole && (::link(name.c_str(), path.c_str()) == 0 || errno == EEXIST);
   if (whole && !linked) failure_ = std::string("cannot make it: ") + std::strerror(errno);
   for (const char* end : {"", "-journal"}) ::unlink((name + end).c_str());
@@ -265,14 +305,12 @@ bool Store::OpenToReadOnly(const std::string& path) {
   if (!ok && (code & 0xff) != SQLITE_NOTADB) {
     struct stat wal {};
     if (::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0) {
-      sqlite3_close_v2(db_);
-      db_ = nullptr;
+      Close();
       failure_ =
           "its latest answers are in its -wal, which cannot be read without writing beside it";
       return false;
     }
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    Close();
     const std::string uri = "file:" + UriPath(path) + "?immutable=1";
     if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
         SQLITE_OK) {
@@ -302,14 +340,12 @@ bool Store::IsRecord(int& version) {
                                     (version == 2 && answers == kAnswers2 && shown == kShown2)));
   if (!known) {
     failure_ = "it is not a Tessivar record";
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    Close();
     return false;
   }
   if (version > kSchemaVersion) {
     failure_ = "it was written by a newer Tessivar (schema " + std::to_string(version) + ")";
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    Close();
     return false;
   }
   return true;
@@ -366,9 +402,9 @@ bool Store::LoadFacts() {
 
 bool Store::SaveFact(const Fact& fact) {
   const FactState& f = facts_[size_t(fact.Index())];
-  Statement s(db_, (std::string("INSERT OR REPLACE INTO facts (") + kFactColumns +
-                    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                       .c_str());
+  static const std::string sql = std::string("INSERT OR REPLACE INTO facts (") + kFactColumns +
+                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+  Statement s(Kept(KeptStatement::SaveFact, sql.c_str()));
   if (!s.ok()) return false;
   BindFact(s, fact);
   s.Bind(4, f.memory.stability);
@@ -385,22 +421,11 @@ bool Store::SaveFact(const Fact& fact) {
 
 void Store::Answer(const Element& element, Kind given, Kind asked, const std::string& typed,
                    bool right) {
-  if (db_ == nullptr) return;
+  if (!Opened()) return;
   const int64_t at = Now();
   const Review review{at, CalendarDay(at), {element.number, given, asked}, right};
-  if (!Execute("BEGIN IMMEDIATE")) return;
-  Statement s(db_,
-              "INSERT INTO answers (at, number, symbol, name, given, asked, answer, right)"
-              " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-  s.Bind(1, at);
-  s.Bind(2, int64_t(element.number));
-  s.Bind(3, element.symbol);
-  s.Bind(4, element.name);
-  s.Bind(5, std::string(KindName(given)));
-  s.Bind(6, std::string(KindName(asked)));
-  s.Bind(7, typed);
-  s.Bind(8, int64_t(right));
-  bool ok = s.Done();
+  if (!Step(KeptStatement::Begin, "BEGIN IMMEDIATE")) return Fail("keep an answer");
+  bool ok = InsertAnswer(at, element, review.fact, typed, right);
   const int64_t turn = turns_.Of(sqlite3_last_insert_rowid(db_), review);
   if (ok && element.number >= 1 && element.number <= kElements) {
     // Another session may have answered it since: its state as the record has it now.
@@ -409,17 +434,33 @@ void Store::Answer(const Element& element, Kind given, Kind asked, const std::st
     Take(facts_[size_t(review.fact.Index())], model_, review, turn);
     ok = ok && SaveFact(review.fact);
   }
-  if (!ok || !Execute("COMMIT")) {
-    if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!ok || !Step(KeptStatement::Commit, "COMMIT")) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return Fail("keep an answer");
   }
   if (schedule_) schedule_->Take(review);
 }
 
+bool Store::InsertAnswer(int64_t at, const Element& element, const Fact& fact,
+                         const std::string& typed, bool right) {
+  Statement s(Kept(KeptStatement::InsertAnswer,
+                   "INSERT INTO answers (at, number, symbol, name, given, asked, answer, right)"
+                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+  s.Bind(1, at);
+  s.Bind(2, int64_t(element.number));
+  s.Bind(3, element.symbol);
+  s.Bind(4, element.name);
+  s.Bind(5, std::string(KindName(fact.given)));
+  s.Bind(6, std::string(KindName(fact.asked)));
+  s.Bind(7, typed);
+  s.Bind(8, int64_t(right));
+  return s.Done();
+}
+
 bool Store::LoadFact(const Fact& fact) {
-  Statement s(db_, (std::string("SELECT ") + kFactColumns +
-                    " FROM facts WHERE number = ? AND given = ? AND asked = ?")
-                       .c_str());
+  static const std::string sql = std::string("SELECT ") + kFactColumns +
+                                 " FROM facts WHERE number = ? AND given = ? AND asked = ?";
+  Statement s(Kept(KeptStatement::LoadFact, sql.c_str()));
   if (!s.ok()) return false;
   BindFact(s, fact);
   if (s.Row()) ReadFact(s, facts_[size_t(fact.Index())]);  // else never asked
@@ -427,8 +468,9 @@ bool Store::LoadFact(const Fact& fact) {
 }
 
 void Store::Shown(const Element& element, const char* how) {
-  if (db_ == nullptr) return;
-  Statement s(db_, "INSERT INTO shown (at, number, how) VALUES (?, ?, ?)");
+  if (!Opened()) return;
+  Statement s(
+      Kept(KeptStatement::InsertShown, "INSERT INTO shown (at, number, how) VALUES (?, ?, ?)"));
   s.Bind(1, Now());
   s.Bind(2, int64_t(element.number));
   s.Bind(3, std::string(how));
@@ -476,7 +518,7 @@ void Store::LoadSchedule() {
 }
 
 int Store::ReviewPick(int low, int high, Kind given) {
-  if (!review_ || db_ == nullptr) return 0;
+  if (!review_ || !Opened()) return 0;
   if (!schedule_) LoadSchedule();
   return schedule_->Choose(low, high, given, Now());
 }

@@ -16,6 +16,7 @@
 #include "record/review_schedule.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace record {
 
@@ -37,6 +38,11 @@ class Store : public Recorder {
   bool Open(const std::string& path);
   // Opens the record at `path` only to read it: nothing of it, nor beside it, is changed.
   bool OpenToRead(const std::string& path);
+  // Opens it as Open does, but only when the first answer, screen or pick comes, or Opened()
+  // is asked: a session's first screen never waits for the record.
+  void OpenAtFirstUse(const std::string& path);
+  // Opens the record left for its first use now, if it is; whether it is open.
+  bool Opened();
 
   void Answer(const Element& element, Kind given, Kind asked, const std::string& typed,
               bool right) override;
@@ -53,7 +59,15 @@ class Store : public Recorder {
   void UseReview(bool review) { review_ = review; }
 
  private:
+  // The statements each answer and screen runs, prepared once.
+  enum class KeptStatement { Begin, Commit, InsertAnswer, LoadFact, SaveFact, InsertShown, Count };
+
   bool OpenFile(const std::string& path, bool write);
+  void Close();
+  sqlite3_stmt* Kept(KeptStatement which, const char* sql);
+  bool Step(KeptStatement which, const char* sql);
+  bool InsertAnswer(int64_t at, const Element& element, const Fact& fact, const std::string& typed,
+                    bool right);
   bool MakeRecord(const std::string& path);
   bool OpenToReadOnly(const std::string& path);
   bool IsRecord(int& version);
@@ -67,7 +81,8 @@ class Store : public Recorder {
   void Fail(const char* what);
 
   sqlite3* db_ = nullptr;
-  std::string path_, failure_;
+  sqlite3_stmt* kept_[size_t(KeptStatement::Count)] = {};
+  std::string path_, failure_, pending_;
   bool review_ = false;
   fsrs::Model model_;
   std::vector<FactState> facts_;

@@ -180,12 +180,13 @@ int main(int argc, char** argv) {
   // A record that cannot be kept, or no place for one, is said at the end; the screens go on.
   record::Store store;
   if (placed && !path.empty()) {
-    store.Open(path);
+    store.OpenAtFirstUse(path);
     store.UseReview(quiz_setting == "review");
     record::UseRecorder(&store);
   }
   const int code = start::RunOnFrontEnd(KorvaneMain);
   record::UseRecorder(nullptr);
+  if (placed && !path.empty()) store.Opened();  // a record that cannot be kept is said all the same
   if (!placed) {
     std::fprintf(stderr, "tessivar: the learner's answers were not kept: %s\n",
                  start::Printable(error).c_str());
