@@ -110,22 +110,57 @@ bool Integer(const std::string& text, int64_t& value) {
   return errno == 0 && *end == '\0';
 }
 
+// What a line may hold, as the program writes them: a time from 2000 to a day after now, an
+// element of the table, the kinds of question and the ways a screen is shown there are, fields
+// no longer than the screens' own (a typed entry takes 255 characters, 4 bytes each at most).
+constexpr int64_t kEarliest = 946'684'800;  // 2000-01-01T00:00:00Z
+constexpr size_t kLongestLine = 1200, kLongestField = 1020;
+
+bool TimeOk(const std::string& text, int64_t& at) {
+  return Integer(text, at) && at >= kEarliest && at <= Now() + kSecondsPerDay;
+}
+
+bool ElementOk(const std::string& text, int64_t& number) {
+  return Integer(text, number) && number >= 1 && number <= kElements;
+}
+
+// The fields of a line the program wrote, or none (an empty vector) for anything else.
+std::vector<std::string> CheckedFields(const std::string& line) {
+  if (line.size() > kLongestLine) return {};
+  std::vector<std::string> f = Fields(line);
+  int64_t at = 0, number = 0;
+  Kind given{}, asked{};
+  if (f[0] == "a" && f.size() == 9 && TimeOk(f[1], at) && ElementOk(f[2], number) &&
+      f[3].size() <= 3 && f[4].size() <= 64 && KindFromName(f[5], given) &&
+      KindFromName(f[6], asked) && given != asked && f[7].size() <= kLongestField &&
+      (f[8] == "0" || f[8] == "1")) {
+    return f;
+  }
+  if (f[0] == "s" && f.size() == 4 && TimeOk(f[1], at) && ElementOk(f[2], number) &&
+      (f[3] == "find" || f[3] == "sequential" || f[3] == "random")) {
+    return f;
+  }
+  return {};
+}
+
 bool AddLine(AnswerLog& log, const std::string& line) {
-  const std::vector<std::string> f = Fields(line);
-  int64_t at = 0, number = 0, right = 0;
-  if (f[0] == "a" && f.size() == 9 && Integer(f[1], at) && Integer(f[2], number) &&
-      Integer(f[8], right)) {
-    log.Add({UtcText(at), at, int(number), f[3], f[4], f[5], f[6], f[7], right != 0});
-    return true;
+  const std::vector<std::string> f = CheckedFields(line);
+  if (f.empty()) return false;
+  const int64_t at = std::strtoll(f[1].c_str(), nullptr, 10);
+  const int number = int(std::strtol(f[2].c_str(), nullptr, 10));
+  if (f[0] == "a") {
+    log.Add({UtcText(at), at, number, f[3], f[4], f[5], f[6], f[7], f[8] == "1"});
+  } else {
+    log.AddShown(number);
   }
-  if (f[0] == "s" && f.size() == 4 && Integer(f[1], at) && Integer(f[2], number)) {
-    log.AddShown(int(number));
-    return true;
-  }
-  return false;
+  return true;
 }
 
 }  // namespace
+
+bool LineOk(const std::string& line) {
+  return !CheckedFields(line).empty();
+}
 
 std::string AnswerLine(const AnswerRow& row) {
   std::string line = "a\t" + std::to_string(row.at) + '\t' + std::to_string(row.number);

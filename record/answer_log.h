@@ -58,6 +58,11 @@ class AnswerLog : public Recorder {
 std::string AnswerLine(const AnswerRow& row);
 std::string ShownLine(int64_t at, int number, const std::string& how);
 // Each line of `text` taken into `log`; false for a line that is neither, which is left out.
+// A line is taken only as the program writes them (LineOk).
 bool AddLines(AnswerLog& log, const std::string& text);
+// Whether `line` is one the program writes: its time from 2000 to a day after now, an element
+// of the table, kinds of question there are (given one, asked another), right 0 or 1, a way a
+// screen is shown there is, and no field longer than a screen's.
+bool LineOk(const std::string& line);
 
 }  // namespace record

@@ -1,6 +1,19 @@
 #include "record/calendar.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <ctime>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+// The page's time_t is 32 bits (it ends in 2038): its local calendar day is the browser's own.
+EM_JS(double, tessivar_local_day, (double ms), {
+  var d = new Date(ms);
+  return Date.UTC(d.getFullYear(), d.getMonth(), d.getDate()) / 864e5;
+});
+#endif
 
 namespace record {
 
@@ -16,26 +29,53 @@ int DaysFromCivil(int y, unsigned m, unsigned d) {
   return era * 146097 + int(doe) - 719468;
 }
 
+// The proleptic Gregorian date of a day since 1970-01-01 (his civil_from_days).
+void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = unsigned(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = int64_t(yoe) + era * 400 + (m <= 2);
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
 }  // namespace
 
 int64_t Now() {
+#ifdef __EMSCRIPTEN__
+  return int64_t(emscripten_date_now() / 1000);
+#else
   return int64_t(std::time(nullptr));
+#endif
 }
 
 std::string UtcText(int64_t at) {
-  const std::time_t t = std::time_t(at);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  const int64_t days = FloorDiv(at, kSecondsPerDay), second = at - days * kSecondsPerDay;
+  int64_t y = 0;
+  unsigned m = 0, d = 0;
+  CivilFromDays(days, y, m, d);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04" PRId64 "-%02u-%02uT%02d:%02d:%02dZ", y, m, d,
+                int(second / 3600), int(second / 60 % 60), int(second % 60));
   return text;
 }
 
 int CalendarDay(int64_t at) {
+#ifdef __EMSCRIPTEN__
+  return int(tessivar_local_day(double(at) * 1000));
+#else
   const std::time_t t = std::time_t(at);
   std::tm tm{};
   localtime_r(&t, &tm);
   return DaysFromCivil(tm.tm_year + 1900, unsigned(tm.tm_mon + 1), unsigned(tm.tm_mday));
+#endif
 }
 
 }  // namespace record

@@ -130,6 +130,12 @@ EMSCRIPTEN_KEEPALIVE const char* tessivar_progress_json() {
   return json.c_str();
 }
 
+// Whether a line another tab sent, or the store holds, is one the program writes: the page
+// keeps nothing else.
+EMSCRIPTEN_KEEPALIVE int tessivar_line_ok(const char* line) {
+  return record::LineOk(line) ? 1 : 0;
+}
+
 }  // extern "C"
 
 int main() {

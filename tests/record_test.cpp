@@ -462,6 +462,46 @@ TEST(LearnerRecord, TheRecordsLinesComeBackAsTheyWent) {
   EXPECT_TRUE(record::AddLines(log, record::AnswerLine(odd)));
 }
 
+// A line from anywhere (another tab's broadcast, a damaged store) is taken only as the program
+// writes them; anything else is left out and adds nothing.
+TEST(LearnerRecord, OnlyLinesAsTheProgramWritesThemAreTaken) {
+  const std::string good = "a\t1790000000\t26\tFe\tIron\tname\tnumber\t26\t1";
+  EXPECT_TRUE(record::LineOk(good));
+  EXPECT_TRUE(record::LineOk("s\t1790000000\t118\tsequential"));
+  const std::string bad[] = {
+      "a\t1790000000\t0\tFe\tIron\tname\tnumber\t26\t1",
+      "a\t1790000000\t119\tFe\tIron\tname\tnumber\t26\t1",
+      "a\t1790000000\t100000\tFe\tIron\tname\tnumber\t26\t1",
+      "a\t1790000000\t4294967322\tFe\tIron\tname\tnumber\t26\t1",
+      "a\t-5\t26\tFe\tIron\tname\tnumber\t26\t1",
+      "a\t99999999999\t26\tFe\tIron\tname\tnumber\t26\t1",  // in the year 5138
+      "a\t" + std::to_string(record::Now() + 3 * 86400) + "\t26\tFe\tIron\tname\tnumber\t26\t1",
+      "a\t1790000000\t26\tFe\tIron\tname\tname\t26\t1",
+      "a\t1790000000\t26\tFe\tIron\tname\tcolour\t26\t1",
+      "a\t1790000000\t26\tFe\tIron\tname\tnumber\t26\t2",
+      "a\t1790000000\t26\tFe\tIron\tname\tnumber\t" + std::string(5000, 'x') + "\t1",
+      "s\t1790000000\t26\tglimpse",
+      "s\t1790000000\t0\tfind",
+  };
+  record::AnswerLog log;
+  for (const std::string& line : bad) {
+    EXPECT_FALSE(record::LineOk(line)) << line.substr(0, 60);
+    EXPECT_FALSE(record::AddLines(log, line)) << line.substr(0, 60);
+  }
+  EXPECT_TRUE(log.Answers().empty());
+  EXPECT_EQ(std::count(log.ShownCounts().begin(), log.ShownCounts().end(), 0), 119);
+}
+
+// Times as the record writes them, past 2038 and before 1970 too.
+TEST(LearnerRecord, TimesInUtc) {
+  const std::pair<int64_t, const char*> times[] = {
+      {0, "1970-01-01T00:00:00Z"},          {-1, "1969-12-31T23:59:59Z"},
+      {1700000000, "2023-11-14T22:13:20Z"}, {2147483647, "2038-01-19T03:14:07Z"},
+      {2147570000, "2038-01-20T03:13:20Z"}, {253402300799, "9999-12-31T23:59:59Z"},
+      {951782400, "2000-02-29T00:00:00Z"}};
+  for (const auto& [at, text] : times) EXPECT_EQ(record::UtcText(at), text) << at;
+}
+
 // The record of the earlier pages, an SQLite file, is read by the page without SQLite
 // (web/old_record.js): every answer and screen as SQLite itself reads them, through interior
 // pages and overflow pages, in the order of their time, from the first schema and the last.

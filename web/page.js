@@ -356,17 +356,28 @@
   // (old_record.js).
   const recordName = 'tessivar-record', rowsName = 'rows';
   const lines = new Map();  // key (its time first, so that keys sort by time) -> line
+  // Lines heard of (another tab's broadcast) or read (the store), not yet checked by the
+  // program: only those it would write itself are taken, and kept again after a clear.
+  const heard = new Map();
+  const keyPattern = /^\d{15}-[a-z0-9-]{1,40}$/, longestLine = 4096;
   let pending = [], db = null, reopening = false, toldCleared = false, toldUnsaved = false;
   let state = 'none';  // 'opening' (what is kept meanwhile waits in `queue`), 'open', 'failed'
   const queue = [], whenOpen = [];
   const tab = Math.random().toString(36).slice(2, 10);
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(recordName) : null;
   function learn(key, line) {
-    if (lines.has(key)) return;
-    lines.set(key, line);
-    pending.push(line);
+    if (typeof key !== 'string' || !keyPattern.test(key) || typeof line !== 'string' ||
+        line.length > longestLine || line.includes('\n') || lines.has(key)) return;
+    heard.set(key, line);
   }
   if (channel) channel.onmessage = (e) => e.data && learn(e.data.key, e.data.line);
+  function lineOk(line) {
+    const M = window.Module, size = M.lengthBytesUTF8(line) + 1, at = M._malloc(size);
+    M.stringToUTF8(line, at, size);
+    const ok = M._tessivar_line_ok(at) === 1;
+    M._free(at);
+    return ok;
+  }
 
   // `done`, called once whatever calls it again.
   function once(done) {
@@ -454,6 +465,10 @@
     else write([[key, line]]);
   }
   function takeRows() {
+    for (const [key, line] of heard) {
+      if (!lines.has(key) && lineOk(line)) lines.set(key, line), pending.push(line);
+    }
+    heard.clear();
     const rows = pending.join('\n');
     pending = [];
     return rows;
@@ -531,7 +546,9 @@
         };
         t.onabort = () => done();
       } catch (e) {
+        // Damaged: remembered, so that it is not read again at every visit.
         console.warn('The earlier record could not be read:', e);
+        remember('earlier-record', fingerprint(contents));
         done();
       }
     };

@@ -14,7 +14,7 @@ import zlib from 'node:zlib';
 import { checkAccessibility, checkReflow } from './accessibility_checks.mjs';
 import { launchChromium, rendererCpuPercent } from './chromium.mjs';
 import { checkInstallAndOffline } from './offline_checks.mjs';
-import { checkEarlierRecord, checkRecord, checkTwoTabs, checkWithoutIndexedDb } from './record_checks.mjs';
+import { checkEarlierRecord, checkRecord, checkRecordGuards, checkTwoTabs, checkWithoutIndexedDb } from './record_checks.mjs';
 import { serve } from './static_server.mjs';
 
 const [site, referenceFolder, output, unpacked] = process.argv.slice(2);
@@ -273,6 +273,7 @@ await checkReflow(browser, address, check);
 await checkRecord(browser, address, check);
 await checkWithoutIndexedDb(browser, address, check);
 await checkTwoTabs(browser, address, check);
+await checkRecordGuards(browser, address, check);
 // A record as the earlier pages wrote it with SQLite (page size, journal and schema as theirs).
 const earlier = path.join(output, 'earlier.sqlite3');
 fs.rmSync(earlier, { force: true });

@@ -141,6 +141,65 @@ export async function checkTwoTabs(browser, address, check) {
   await context.close();
 }
 
+// A tab whose clock reads 2038-01-20 keeps its answers as of that day (the page's time is
+// taken in 64 bits); another tab's broadcast is taken only as lines the program writes: one
+// message of 5,000 lines, element 100000, element 4294967322 (26 in 32 bits) and a line of no
+// kind add nothing, and nothing of them is kept again after the site data is cleared.
+export async function checkRecordGuards(browser, address, check) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const offset = Date.UTC(2038, 0, 20, 12) - Date.now(), now = Date.now.bind(Date);
+    Date.now = () => now() + offset;
+  });
+  await page.bringToFront();
+  await page.goto(address);
+  if (!(await toMenu(page, check))) return;
+  await toQuiz(page, '1', 1, 10, check);
+  await answerTurn(page, check, 'in 2038');
+  const { answers } = await shownAnswers(page);
+  check(answers.length === 2 && answers.every((a) => a.when.startsWith('2038-01-20T')),
+        `a tab whose clock reads 2038-01-20 keeps its answers as of that day (${answers.map((a) => a.when)})`);
+  const other = await context.newPage();
+  await other.goto(address);
+  const base = Math.floor(Date.UTC(2038, 0, 20, 12) / 1000);
+  await other.evaluate((at) => {
+    const channel = new BroadcastChannel('tessivar-record');
+    const line = (n) => `a\t${at}\t${n}\tFe\tIron\tname\tnumber\t26\t1`;
+    const key = (i) => `${String(at * 1000).padStart(15, '0')}-evil-${String(i).padStart(8, '0')}`;
+    channel.postMessage({ key: key(0), line: Array.from({ length: 5000 }, () => line(26)).join('\n') });
+    channel.postMessage({ key: key(1), line: line(100000) });
+    channel.postMessage({ key: key(2), line: line(4294967322) });
+    channel.postMessage({ key: key(3), line: 'x\tnothing' });
+    channel.postMessage({ key: 'not a key', line: line(26) });
+    channel.postMessage({ key: key(4), line: line(26) });  // the one line as the program writes them
+  }, base);
+  await other.close();
+  await page.bringToFront();
+  const after = await shownAnswers(page);
+  check(after.answers.length === 3 && after.answers.filter((a) => a.number === 26).length === 1,
+        `another tab's broadcast is taken only as lines the program writes (${after.answers.length} answers)`);
+  const client = await page.createCDPSession();
+  await client.send('Storage.clearDataForOrigin', { origin: new URL(address).origin, storageTypes: 'indexeddb' });
+  await pause(300);
+  await page.click('#show-progress');
+  await page.focus('#screen');
+  await answerTurn(page, check, 'after the site data was cleared, in 2038');
+  await pause(300);
+  const stored = await page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('tessivar-record');
+    open.onsuccess = () => {
+      const all = open.result.transaction('rows').objectStore('rows').getAll();
+      all.onsuccess = () => resolve(all.result.map((r) => r.line));
+    };
+    open.onerror = () => resolve([]);
+  }));
+  check(stored.filter((line) => line.startsWith('a\t')).length === 5 &&
+        !stored.some((line) => line.includes('\t100000\t') || line.includes('4294967322')),
+        `what is kept again after a clear is what the program wrote (${stored.length} lines)`);
+  await context.close();
+}
+
 // A record as the earlier pages kept it: an SQLite file in IndexedDB's "/record", as
 // emscripten's IDBFS stored it.
 function putEarlierRecord(page, bytes) {
