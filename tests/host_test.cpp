@@ -233,14 +233,29 @@ TEST(TerminalColours, TheLinuxConsoleShowsThePcsColours) {
   const std::string back = host::ConsolePaletteCodes(map);
   EXPECT_EQ(back.substr(10, 10), "\x1b]P1aa0000");
   EXPECT_EQ(back.substr(150), "\x1b]Pf000012");
+
+  // The kernel's default map is the PC's colours: nothing is sent and nothing given back, so a
+  // console's own palette (set with ESC ] P, which GIO_CMAP does not show) is left alone.
+  unsigned char pc[48];
+  for (int n = 0; n < 16; ++n) {
+    pc[n * 3] = uint8_t(colours[n] >> 16), pc[n * 3 + 1] = uint8_t(colours[n] >> 8);
+    pc[n * 3 + 2] = uint8_t(colours[n]);
+  }
+  std::string restore = "unset";
+  EXPECT_EQ(host::ConsolePaletteChange(pc, restore), "");
+  EXPECT_EQ(restore, "");
+  // A map of its own (as setvtrgb sets for every console): the PC's set, that map given back.
+  EXPECT_EQ(host::ConsolePaletteChange(map, restore), codes);
+  EXPECT_EQ(restore, back);
 }
 
 TEST(TerminalColours, SixteenAndEightColoursUnderTheContrastPalette) {
   uint32_t console[16];  // the Linux console, set to the PC's colours
   host::PcColoursInAnsiOrder(console);
-  for (const auto& [colours, shown] : {std::pair<int, const uint32_t*>{16, host::kDefaultAnsiColours},
-                                       {8, host::kDefaultAnsiColours},
-                                       {16, console}}) {
+  for (const auto& [colours, shown] :
+       {std::pair<int, const uint32_t*>{16, host::kDefaultAnsiColours},
+        {8, host::kDefaultAnsiColours},
+        {16, console}}) {
     for (int bg = 0; bg < 16; ++bg) {
       for (int fg = 0; fg < 16; ++fg) {
         if ((fg & (colours - 1)) == (bg & (colours - 1))) continue;
@@ -252,8 +267,7 @@ TEST(TerminalColours, SixteenAndEightColoursUnderTheContrastPalette) {
         for (int c = 0; c < colours; ++c) {
           most = std::max(most, host::ContrastRatio(shown[c], under));
         }
-        EXPECT_GE(host::ContrastRatio(shown[chosen], under),
-                  std::min(4.5, most))
+        EXPECT_GE(host::ContrastRatio(shown[chosen], under), std::min(4.5, most))
             << fg << " on " << bg << " of " << colours;
         if (host::ContrastRatio(shown[own], under) >= 4.5) {
           EXPECT_EQ(chosen, own) << fg << " on " << bg;

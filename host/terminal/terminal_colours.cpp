@@ -1,5 +1,6 @@
 #include "host/terminal/terminal_colours.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/screen_look.h"
@@ -114,12 +115,33 @@ std::string ConsolePaletteCodes(const uint32_t colours[16]) {
   return codes;
 }
 
-std::string ConsolePaletteCodes(const unsigned char map[48]) {
-  uint32_t colours[16];
+namespace {
+
+void MapColours(const unsigned char map[48], uint32_t colours[16]) {
   for (int n = 0; n < 16; ++n) {
     colours[n] = uint32_t(map[n * 3]) << 16 | uint32_t(map[n * 3 + 1]) << 8 | map[n * 3 + 2];
   }
+}
+
+}  // namespace
+
+std::string ConsolePaletteCodes(const unsigned char map[48]) {
+  uint32_t colours[16];
+  MapColours(map, colours);
   return ConsolePaletteCodes(colours);
+}
+
+std::string ConsolePaletteChange(const unsigned char map[48], std::string& restore) {
+  uint32_t shown[16], pc[16];
+  MapColours(map, shown);
+  PcColoursInAnsiOrder(pc);
+  restore.clear();
+  if (std::equal(shown, shown + 16, pc,
+                 [](uint32_t a, uint32_t b) { return (a & 0xFFFFFF) == (b & 0xFFFFFF); })) {
+    return "";
+  }
+  restore = ConsolePaletteCodes(shown);
+  return ConsolePaletteCodes(pc);
 }
 
 CellLook TerminalHost::LookFor(uint8_t attr, bool monochrome, bool bright_backgrounds) const {

@@ -25,5 +25,10 @@ void PcColoursInAnsiOrder(uint32_t out[16]);
 std::string ConsolePaletteCodes(const uint32_t colours[16]);
 // The same for the console's own colour map as its GIO_CMAP gives it (48 bytes, r g b each).
 std::string ConsolePaletteCodes(const unsigned char map[48]);
+// What to send to a Linux console whose colour map (GIO_CMAP) is `map` so that it shows the
+// PC's colours, and in `restore` what gives that map back: nothing where it shows them
+// already. The map is the consoles' common one, not a console's own palette set with ESC ] P,
+// which cannot be read: where the map is the PC's, such a palette is left alone.
+std::string ConsolePaletteChange(const unsigned char map[48], std::string& restore);
 
 }  // namespace host

@@ -212,8 +212,8 @@ void TerminalHost::Restore() {
   }
   if (!active_) return;
   active_ = false;
-  if (look_.steady) CursorStyle("Se", -1);               // the terminal's own cursor again
-  if (console_palette_) writer_.Send(console_restore_);  // the console's own colours again
+  if (look_.steady) CursorStyle("Se", -1);                        // the terminal's own cursor again
+  if (!console_restore_.empty()) writer_.Send(console_restore_);  // the console's map again
   // Answers still owed would come after the shell has the terminal, onto its line.
   AwaitAnswers(KeyDecoder::kOwedAnswerMicros);
   // The writer's attributes off and the cursor shown; ncurses, which did not see them, is
@@ -243,8 +243,10 @@ void TerminalHost::SetupColours() {
 }
 
 // The Linux console (TERM=linux, and the terminal a virtual console that gives its colour
-// map): its palette set to the PC's, so that every colour is the PC's own; its own map kept to
-// be set again at the end, also on a signal. Elsewhere nothing is sent.
+// map): it shows the PC's colours, so that every colour is the PC's own. Where its map is not
+// the PC's, the PC's is set and the map set again at the end, also on a signal; where it is (as
+// the kernel's default map is), nothing is sent, and a console's own palette, which no call
+// reads, is left as it was. Elsewhere nothing is sent.
 void TerminalHost::SetConsolePalette() {
   const char* term = std::getenv("TERM");
   unsigned char map[48];
@@ -252,11 +254,11 @@ void TerminalHost::SetConsolePalette() {
       ::ioctl(writer_.fd(), GIO_CMAP, map) != 0) {
     return;
   }
-  console_restore_ = ConsolePaletteCodes(map);
   PcColoursInAnsiOrder(console_colours_);
-  if (!writer_.Send(ConsolePaletteCodes(console_colours_))) return;
+  const std::string codes = ConsolePaletteChange(map, console_restore_);
+  if (!codes.empty() && !writer_.Send(codes)) return;
   console_palette_ = true;
-  AppendRestore(console_restore_);
+  if (!console_restore_.empty()) AppendRestore(console_restore_);
 }
 
 uint64_t TerminalHost::NowMicros() {
