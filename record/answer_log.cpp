@@ -111,10 +111,10 @@ bool Integer(const std::string& text, int64_t& value) {
 }
 
 // What a line may hold, as the program writes them: a time from 2000 to a day after now, an
-// element of the table, the kinds of question and the ways a screen is shown there are, fields
-// no longer than the screens' own (a typed entry takes 255 characters, 4 bytes each at most).
+// element of the table, the kinds of question and the ways a screen is shown there are, and
+// fields of a few kilobytes at most (a typed entry takes 255 characters).
 constexpr int64_t kEarliest = 946'684'800;  // 2000-01-01T00:00:00Z
-constexpr size_t kLongestLine = 1200, kLongestField = 1020;
+constexpr size_t kLongestLine = 8192, kLongestField = 4096;
 
 bool TimeOk(const std::string& text, int64_t& at) {
   return Integer(text, at) && at >= kEarliest && at <= Now() + kSecondsPerDay;

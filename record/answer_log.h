@@ -62,7 +62,7 @@ std::string ShownLine(int64_t at, int number, const std::string& how);
 bool AddLines(AnswerLog& log, const std::string& text);
 // Whether `line` is one the program writes: its time from 2000 to a day after now, an element
 // of the table, kinds of question there are (given one, asked another), right 0 or 1, a way a
-// screen is shown there is, and no field longer than a screen's.
+// screen is shown there is, and no field over 4 KiB.
 bool LineOk(const std::string& line);
 
 }  // namespace record

@@ -359,7 +359,7 @@
   // Lines heard of (another tab's broadcast) or read (the store), not yet checked by the
   // program: only those it would write itself are taken, and kept again after a clear.
   const heard = new Map();
-  const keyPattern = /^\d{15}-[a-z0-9-]{1,40}$/, longestLine = 4096;
+  const keyPattern = /^\d{15}-[a-z0-9-]{1,40}$/, longestLine = 8192;
   let pending = [], db = null, reopening = false, toldCleared = false, toldUnsaved = false;
   let state = 'none';  // 'opening' (what is kept meanwhile waits in `queue`), 'open', 'failed'
   const queue = [], whenOpen = [];
