@@ -18,8 +18,10 @@ namespace record {
 
 namespace {
 
-// How long a write waits for another session's, at most: a screen never waits longer.
-constexpr int kBusyMillis = 200;
+// How long a write waits for another session's, at most: a screen never waits longer. Opening
+// the record (once a session, at its first answer or screen) may wait longer, for sessions that
+// start together each bring an old record up to date or change its journal in turn.
+constexpr int kBusyMillis = 200, kOpenBusyMillis = 2000;
 
 // The first schema (version 1) kept the answers without the element's symbol and name, and
 // no screens; version 2 adds them; version 3 the memory of each fact.
@@ -254,7 +256,7 @@ bool Store::OpenFile(const std::string& path, bool write) {
     Fail("");
     return false;
   }
-  sqlite3_busy_timeout(db_, kBusyMillis);
+  sqlite3_busy_timeout(db_, kOpenBusyMillis);
   int version = 0;
   if (!IsRecord(version)) return false;
   if (exists && (st.st_mode & 077) != 0) {
@@ -262,8 +264,10 @@ bool Store::OpenFile(const std::string& path, bool write) {
   }
   // Brought up to date before anything else is written (WAL marks the file's header): a file
   // that only looked like an old record is left as it was when its upgrade fails.
-  return Migrate() && Execute("PRAGMA journal_mode=WAL") && Execute("PRAGMA synchronous=NORMAL") &&
-         LoadFacts();
+  const bool open = Migrate() && Execute("PRAGMA journal_mode=WAL") &&
+                    Execute("PRAGMA synchronous=NORMAL") && LoadFacts();
+  if (open) sqlite3_busy_timeout(db_, kBusyMillis);
+  return open;
 }
 
 // A record made whole (its tables, version and mark) under a name of its own beside `path`,
@@ -281,12 +285,14 @@ bool Store::MakeRecord(const std::string& path) {
     return false;
   }
   ::close(fd);
+  // Born in WAL mode: no session has to change its journal while others have it open.
   const bool whole =
-      sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK && Migrate();
+      sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      Execute("PRAGMA journal_mode=WAL") && Migrate();
   Close();
   const bool linked = whole && (::link(name.c_str(), path.c_str()) == 0 || errno == EEXIST);
   if (whole && !linked) failure_ = std::string("cannot make it: ") + std::strerror(errno);
-  for (const char* end : {"", "-journal"}) ::unlink((name + end).c_str());
+  for (const char* end : {"", "-journal", "-wal", "-shm"}) ::unlink((name + end).c_str());
   return linked;
 }
 

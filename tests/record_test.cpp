@@ -394,6 +394,14 @@ TEST(LearnerRecord, TheRecordHeldInMemoryTakesAnotherSessionsAnswersInTheirPlace
   std::vector<std::string> order;
   for (const auto& r : log.Answers()) order.push_back(r.answer);
   EXPECT_EQ(order, (std::vector<std::string>{"26", "79", "Fx", "Au", "26", "80", "Fe"}));
+  // Another session's answer of the same second as those kept comes after them, not before.
+  record::AnswerLog same;
+  for (const char* answer : {"first", "second", "third"}) {
+    same.Add(row(t0, 26, "number", answer, true));
+  }
+  std::vector<std::string> in_order;
+  for (const auto& r : same.Answers()) in_order.push_back(r.answer);
+  EXPECT_EQ(in_order, (std::vector<std::string>{"first", "second", "third"}));
 
   TempDir dir;
   const std::string path = dir.File("record.sqlite3");
@@ -632,11 +640,14 @@ TEST(LearnerRecord, FilesThatAreNotRecordsAreLeftAlone) {
   // Another program's table of the same name, at a version of its own that is one of ours.
   Sql(dir.File("answers.db"),
       "CREATE TABLE answers (question TEXT, reply TEXT); PRAGMA user_version=1;");
+  // Our tables exactly, under another program's mark.
+  Sql(dir.File("marked.db"), std::string(kSchema1) + kSchema2 + "PRAGMA application_id=4660;");
   struct Case {
     std::string path, why;
   };
   const Case cases[] = {{dir.File("other.db"), "it is not a Tessivar record"},
                         {dir.File("answers.db"), "it is not a Tessivar record"},
+                        {dir.File("marked.db"), "it is not a Tessivar record"},
                         {dir.File("empty"), "it is not a Tessivar record"},
                         {dir.File("newer.sqlite3"), "written by a newer Tessivar (schema 9)"},
                         {dir.File("link.sqlite3"), "it is not a Tessivar record"},
@@ -743,6 +754,34 @@ TEST(LearnerRecord, WhereTheRecordIs) {
     ::setenv("TESSIVAR_RECORD", kept.c_str(), 1);
   } else {
     ::unsetenv("TESSIVAR_RECORD");
+  }
+}
+
+// Sessions that open an old record at once bring it up to date once between them, and each
+// keeps its answers (the upgrade's transaction takes the write lock before it reads the version).
+TEST(LearnerRecord, SessionsOpeningAnOldRecordTogetherBringItUpOnce) {
+  for (int round = 0; round < 10; ++round) {
+    TempDir dir;
+    const std::string path = dir.File("record.sqlite3");
+    Sql(path, std::string(kSchema1) + kSchema2);
+    constexpr int kSessions = 3;
+    std::atomic<int> ready{0};
+    std::vector<std::string> failures(kSessions);
+    std::vector<std::thread> sessions;
+    for (int i = 0; i < kSessions; ++i) {
+      sessions.emplace_back([&, i] {
+        ++ready;
+        while (ready < kSessions) std::this_thread::yield();
+        record::Store store;
+        store.Open(path);
+        store.Answer(kGold, Kind::Name, Kind::Number, "79", true);
+        failures[size_t(i)] = store.failure();
+      });
+    }
+    for (std::thread& t : sessions) t.join();
+    for (int i = 0; i < kSessions; ++i) EXPECT_EQ(failures[size_t(i)], "") << "session " << i;
+    EXPECT_EQ(SqlValue(path, "SELECT count(*) FROM answers"), 2 + kSessions);
+    EXPECT_EQ(SqlValue(path, "PRAGMA user_version"), record::Store::kSchemaVersion);
   }
 }
 

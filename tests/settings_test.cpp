@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "pc/adapter.h"
 #include "tests/support/session.h"
@@ -57,6 +59,47 @@ TEST(Settings, EachIsToldOfWithItsChoicesWhereverSettingsAre) {
 }
 
 // The adapters the table offers are the virtual PC's, in its order.
+// The other way: every choice the README's table names is one the table has (a choice taken
+// out of the table, or misspelt there, would be refused while the README offers it); and the
+// page's choices in its address (?blink=, ?palette=, ?quiz=) are the table's.
+TEST(Settings, EveryChoiceToldOfIsInTheTable) {
+  const std::string readme = Source("README.md"), page = Source("web/page.js");
+  for (const start::Setting& s : start::Settings()) {
+    if (s.choices.empty()) continue;
+    SCOPED_TRACE(s.name);
+    std::string row = Part(readme, std::string("| `") + s.name + "` |");
+    row = row.substr(0, row.find('\n'));
+    row = row.substr(row.find('|', 2));  // after the name
+    std::vector<std::string> told;
+    for (size_t at = row.find('`'); at != std::string::npos; at = row.find('`', at)) {
+      const size_t end = row.find('`', at + 1);
+      if (end == std::string::npos) break;
+      const std::string word = row.substr(at + 1, end - at - 1);
+      if (word.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+-") == std::string::npos) {
+        told.push_back(word);
+      }
+      at = end + 1;
+    }
+    EXPECT_EQ(told.size(), s.choices.size()) << row;
+    for (const std::string& word : told) {
+      EXPECT_TRUE(
+          std::any_of(s.choices.begin(), s.choices.end(), [&](const char* c) { return word == c; }))
+          << word << " is told of but is not a choice";
+    }
+  }
+  const std::pair<const char*, const char*> in_the_address[] = {
+      {"blink", "TESSIVAR_BLINK"}, {"palette", "TESSIVAR_PALETTE"}, {"quiz", "TESSIVAR_QUIZ"}};
+  for (const auto& [parameter, name] : in_the_address) {
+    for (const start::Setting& s : start::Settings()) {
+      if (std::string(s.name) != name) continue;
+      std::string list;
+      for (const char* c : s.choices) list += (list.empty() ? "'" : ", '") + std::string(c) + "'";
+      EXPECT_NE(page.find(std::string(parameter) + ": [" + list + "]"), std::string::npos)
+          << parameter << " in web/page.js: [" << list << "]";
+    }
+  }
+}
+
 TEST(Settings, TheAdaptersAreThePcs) {
   for (const start::Setting& s : start::Settings()) {
     if (std::string(s.name) != "TESSIVAR_ADAPTER") continue;
