@@ -129,12 +129,14 @@
     announce(out);
   }
 
-  // A line's words: without frames, shades, blocks and the lone symbols round them (stars,
-  // arrows), runs of spaces as one; nothing where no word of two letters is left.
+  // A line's content as a listener hears it: frames, shades and blocks left out, and the star
+  // field's glyphs (dots, bullets and pluses standing alone), runs of spaces as one; everything
+  // else kept, a lone number, a one-letter symbol and the brackets of [ Y / N ] too; nothing
+  // where no letter or digit is left.
   function wordsOf(line) {
     const text = line.replace(/[\u2500-\u259f]/g, ' ').split(/\s+/)
-      .filter((token) => /[\p{L}\p{N}]/u.test(token)).join(' ');
-    return /\p{L}{2}/u.test(text) ? text : '';
+      .filter((token) => token && !/^[\u2219\u00b7\u2022+.*]+$/u.test(token)).join(' ');
+    return /[\p{L}\p{N}]/u.test(text) ? text : '';
   }
 
   // The pictures' text alternatives: the periodic table as a real table (periods as rows,
@@ -323,7 +325,8 @@
   }
   const looks = {
     steady: chosen('steady', 'blink', 'off', '(prefers-reduced-motion: reduce)'),
-    contrast: chosen('contrast', 'palette', 'contrast', '(prefers-contrast: more)'),
+    // Windows' high contrast (forced colours) leaves the canvas as it is: it asks the same.
+    contrast: chosen('contrast', 'palette', 'contrast', '(prefers-contrast: more), (forced-colors: active)'),
   };
   const labels = { steady: 'Steady text', contrast: 'Contrast palette' };
   function showLook(name) {
@@ -648,6 +651,12 @@
         (target.closest('button, a') && (event.key === 'Enter' || event.key === ' '))) {
       event.stopImmediatePropagation();
     }
+    // The typing field's Enter and Backspace (a phone keyboard's own) are the entry's.
+    if (target === typing && !event.isComposing && !composing && !typing.value &&
+        (event.key === 'Enter' || event.key === 'Backspace')) {
+      event.preventDefault();
+      press(event.key);
+    }
   }, true);
   window.addEventListener('keydown', (event) => {
     gesture();
@@ -680,10 +689,33 @@
     press(key);
     canvas.focus({ preventScroll: true });  // the on-screen keys are the screen's
   });
-  // An on-screen keyboard types into the field; each character goes on as a key.
-  typing.addEventListener('input', () => {
+  // An on-screen keyboard types into the field; each character goes on as a key once it is
+  // written: an input method's composition (as phone keyboards type every word) only when it
+  // is committed, never while it is being composed.
+  let composing = false;
+  function typed() {
     for (const character of typing.value) press(character);
     typing.value = '';
+  }
+  typing.addEventListener('compositionstart', () => { composing = true; });
+  typing.addEventListener('compositionend', () => {
+    composing = false;
+    typed();
+  });
+  typing.addEventListener('input', (event) => {
+    if (event.isComposing) return;
+    composing = false;  // committed (some input methods end without compositionend)
+    typed();
+  });
+  // A phone keyboard's delete in the empty field, and its line break, are the entry's keys.
+  typing.addEventListener('beforeinput', (event) => {
+    if (composing || event.isComposing) return;
+    const key = event.inputType === 'deleteContentBackward' && !typing.value ? 'Backspace'
+      : event.inputType === 'insertLineBreak' ? 'Enter' : '';
+    if (key) {
+      event.preventDefault();
+      press(key);
+    }
   });
   document.getElementById('full').addEventListener('click', toggleFullScreen);
   // The screen's box changes with the window, full screen and the on-screen keys' row.

@@ -150,6 +150,9 @@ export async function checkAccessibility(browser, address, check) {
     await pause(kSettle);
     const text = await accessibleText(page);
     check(text.includes('Iron') && /\b26\b/.test(text), 'after find by name "iron" the tree says Iron and 26');
+    const said = await heard(page);
+    check(said.some((a) => a.includes('(K) (L) (M) (N) (O) (P) (Q)\n2 8 14 2')),
+          'the live region says the shells and their electrons on an element screen');
     await axeFinds(page, 'an element screen', check);
   }
   // A number out of range: its error line is announced.
@@ -186,8 +189,41 @@ export async function checkAccessibility(browser, address, check) {
   await waitFor(page, 'Another question', check, 'the score');
   await page.keyboard.press('n');
   await waitFor(page, 'Quiz Data by:', check, 'the quiz menu');
+  // The quiz given the number: the number is said with its question.
+  await page.keyboard.press('2');
+  await waitFor(page, 'Select the lowest', check, 'the quiz by number');
+  await type(page, '26');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'Select highest', check, 'the quiz by number');
+  await type(page, '27');
+  await page.keyboard.press('Enter');
+  if (await waitFor(page, 'Element number is:', check, 'a question by number')) {
+    await pause(kSettle);
+    const asked = (await heard(page)).find((a) => a.includes('Element number is:')) || '';
+    check(/Element number is:[^\n]*\b2[67]\b|Element number is:\n2[67]\b/.test(asked),
+          `the live region says the number a question by number gives (${JSON.stringify(asked)})`);
+    const iron = (await rows(page)).some((row) => /\b26\b/.test(row));
+    await type(page, iron ? 'Iron' : 'Cobalt');
+    await page.keyboard.press('Enter');
+    await type(page, iron ? 'Fe' : 'Co');
+    await page.keyboard.press('Enter');
+    await waitFor(page, 'CORRECT!!!', check, 'a right answer by number');
+    await page.keyboard.press('x');
+    await waitFor(page, 'ELECTRON', check, 'the element after the turn by number');
+    await page.keyboard.press('x');
+    await waitFor(page, 'Another question', check, 'the score by number');
+    await page.keyboard.press('n');
+    await waitFor(page, 'Quiz Data by:', check, 'the quiz menu again');
+  }
   await page.keyboard.press('4');
   await waitFor(page, 'Beep Sounds are', check, 'the main menu');
+  // The exit dialog's keys are said: [ Y / N ].
+  await page.keyboard.press('F10');
+  await waitFor(page, 'Are you sure you wish to exit', check, 'the exit dialog');
+  await pause(kSettle);
+  check((await heard(page)).some((a) => a.includes('[ Y / N ]')), 'the live region says the exit dialog\'s [ Y / N ]');
+  await page.keyboard.press('n');
+  await waitFor(page, 'Beep Sounds are', check, 'the main menu after the exit dialog');
   await page.keyboard.press('4');
   await page.waitForFunction(() => document.querySelector('#screen-text table') !== null, { timeout: 10000 })
     .catch(() => {});
@@ -244,6 +280,21 @@ export async function checkAccessibility(browser, address, check) {
     check(ratio >= 4.5, `with ?palette=contrast ${what} stands at ${ratio.toFixed(2)} : 1 or more (least at ${where})`);
   }
   await p.close();
+
+  // Forced colours (Windows' high contrast) ask for the contrast palette, as more contrast does.
+  // (puppeteer's emulation does not know the feature: the DevTools protocol's own call.)
+  const forced = await browser.newPage();
+  await forced.bringToFront();
+  await (await forced.createCDPSession()).send('Emulation.setEmulatedMedia',
+    { features: [{ name: 'forced-colors', value: 'active' }] });
+  await forced.goto(address);
+  if (await toMenu(forced, check)) {
+    await pause(100);
+    const { least: ratio } = await leastContrast(forced);
+    check(ratio >= 4.5 && (await forced.evaluate(() => window.tessivar.looks().contrast)),
+          `with forced colours the main menu stands at ${ratio.toFixed(2)} : 1 or more`);
+  }
+  await forced.close();
 }
 
 // At any zoom and on any phone (WCAG 1.4.4, 1.4.10): at 320 CSS px wide, at 200 % zoom of a
@@ -291,4 +342,38 @@ export async function checkReflow(browser, address, check) {
     }
     await page.close();
   }
+}
+
+// Typing on a phone's keyboard into the typing field: an input method composes each word (as
+// Android keyboards do) and the word counts once it is committed; the keyboard's own
+// Backspace and Enter in the field are the entry's keys.
+export async function checkPhoneTyping(browser, address, check) {
+  const page = await open(browser, address);
+  if (!(await toMenu(page, check))) return page.close();
+  await toFind(page, check);
+  await page.keyboard.press('1');
+  await waitFor(page, 'Enter the element name to find:', check, 'find by name, typed on a phone');
+  if (!(await page.evaluate(() => document.getElementById('keys').classList.contains('shown')))) {
+    await page.click('#keys-shown');
+  }
+  await page.focus('#typing');
+  const client = await page.createCDPSession();
+  for (const text of ['i', 'ir', 'iro', 'irox']) {
+    await client.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+  }
+  await client.send('Input.insertText', { text: 'irox' });
+  await pause(kSettle);
+  const screen = (await rows(page)).join('\n');
+  check(/\birox\b/i.test(screen) && !/iiri|irir/i.test(screen),
+        `a composed word is typed once it is committed (${JSON.stringify(screen.match(/.*irox.*/i)?.[0]?.trim())})`);
+  await page.keyboard.press('Backspace');
+  for (const text of ['n']) {
+    await client.send('Input.imeSetComposition', { text, selectionStart: 1, selectionEnd: 1 });
+    await client.send('Input.insertText', { text });
+  }
+  await page.keyboard.press('Enter');
+  check(await waitFor(page, 'ELECTRON', check, 'iron, typed on a phone'),
+        "the field's Backspace and Enter are the entry's: iro(x)n finds iron");
+  check((await rows(page)).some((row) => row.includes('Iron')), 'typed on a phone, the find shows Iron');
+  await page.close();
 }

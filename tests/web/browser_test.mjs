@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import process from 'node:process';
 import zlib from 'node:zlib';
-import { checkAccessibility, checkReflow } from './accessibility_checks.mjs';
+import { checkAccessibility, checkPhoneTyping, checkReflow } from './accessibility_checks.mjs';
 import { launchChromium, rendererCpuPercent } from './chromium.mjs';
 import { checkInstallAndOffline } from './offline_checks.mjs';
 import { checkEarlierRecord, checkRecord, checkRecordGuards, checkTwoTabs, checkWithoutIndexedDb } from './record_checks.mjs';
@@ -259,6 +259,7 @@ check(errors.length === 0, `no error in the page${errors.length ? ': ' + errors.
 console.log(`the session took ${((Date.now() - opened) / 1000).toFixed(1)} s`);
 await page.close();
 await checkAccessibility(browser, address, check);
+await checkPhoneTyping(browser, address, check);
 await checkInstallAndOffline(browser, site, address, unpacked, check);
 // Every file of the site, and of the zip a teacher hands out, readable by all: a web server of
 // another user serves them (the icons were once the builder's alone).
