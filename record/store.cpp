@@ -475,12 +475,16 @@ bool Store::LoadFact(const Fact& fact) {
 
 void Store::Shown(const Element& element, const char* how) {
   if (!Opened()) return;
-  Statement s(
-      Kept(KeptStatement::InsertShown, "INSERT INTO shown (at, number, how) VALUES (?, ?, ?)"));
-  s.Bind(1, Now());
-  s.Bind(2, int64_t(element.number));
-  s.Bind(3, std::string(how));
-  if (!s.Done()) Fail("keep a screen shown");
+  bool kept = false;
+  {  // the kept statement made ready again before a failure closes the record
+    Statement s(
+        Kept(KeptStatement::InsertShown, "INSERT INTO shown (at, number, how) VALUES (?, ?, ?)"));
+    s.Bind(1, Now());
+    s.Bind(2, int64_t(element.number));
+    s.Bind(3, std::string(how));
+    kept = s.Done();
+  }
+  if (!kept) Fail("keep a screen shown");
 }
 
 std::vector<AnswerRow> Store::Answers() {
