@@ -238,4 +238,39 @@ TEST(TerminalLooks, TheContrastPaletteInA256ColourTerminal) {
   }
 }
 
+// TESSIVAR_PALETTE=contrast in terminals of 8 colours (TERM=xterm, screen), where bright is
+// bold and drawn bright: every cell that shows a character stands at 4.5 : 1 or more by the
+// colours as drawn (xterm's defaults), bright white on grey and bright blue as drawn too.
+// xterm's default colours for ANSI 0 to 15 (its XTerm-col.ad).
+constexpr uint32_t kXtermColours[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD,
+                                        0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                        0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+TEST(TerminalLooks, TheContrastPaletteInAnEightColourTerminal) {
+  for (const char* term : {"xterm", "screen"}) {
+    int screen_number = 0;
+    for (const auto& screen :
+         ScreensInAPane(std::string("TERM=") + term + " TESSIVAR_PALETTE=contrast")) {
+      ++screen_number;
+      int checked = 0, under = 0;
+      for (size_t row = 0; row < 25; ++row) {
+        for (size_t col = 0; col < 80; ++col) {
+          const PaneCell& cell = screen[row][col];
+          if (cell.ch == " " || cell.fg < 0 || cell.bg < 0) continue;
+          ASSERT_LT(cell.fg, 8) << term << " " << row << ":" << col;
+          ASSERT_LT(cell.bg, 8) << term << " " << row << ":" << col;
+          const uint32_t drawn = kXtermColours[cell.fg + (cell.bold ? 8 : 0)];
+          const double ratio = host::ContrastRatio(drawn, kXtermColours[cell.bg]);
+          under += ratio < 4.5;
+          EXPECT_GE(ratio, 4.5) << term << ", screen " << screen_number << " at " << row + 1 << ":"
+                                << col + 1 << " " << cell.ch;
+          ++checked;
+        }
+      }
+      EXPECT_GT(checked, 100) << term << " " << screen_number;
+      if (under > 0) break;  // one screen's cells are enough to tell
+    }
+  }
+}
+
 }  // namespace

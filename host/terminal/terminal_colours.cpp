@@ -179,17 +179,16 @@ CellLook TerminalHost::LookFor(uint8_t attr, bool monochrome, bool bright_backgr
   look.fg = TerminalColour(fg, colour_mode_);
   look.bg = TerminalColour(bg, colour_mode_);
   if (look_.contrast && colour_mode_ >= 256) ReadableColours(fg, bg, look);
-  if (look_.contrast && console_palette_) {
-    // The Linux console shows the PC's own colours, bright ones as bold.
-    const int readable = ReadableAnsi(pc_fg, bg, 16, console_colours_);
+  if (look_.contrast && (console_palette_ || colour_mode_ == 8)) {
+    // Bright is bold, and shown bright (the Linux console, xterm and tmux with 8 colours): the
+    // pick is among the 16 colours as they are drawn, by the PC's own on the Linux console and
+    // by the default colours terminals show elsewhere.
+    const uint32_t* shown = linux_colours_ ? console_colours_ : kDefaultAnsiColours;
+    const int readable = ReadableAnsi(pc_fg, bg, 16, shown);
     look.fg = readable & 7;
     look.bold = (readable & 8) != 0;
-  } else if (look_.contrast && (colour_mode_ == 16 || colour_mode_ == 8)) {
-    const int readable = ReadableAnsi(fg, bg, colour_mode_);
-    // With 8 colours bright is bold, which a terminal may show bright or not: a colour
-    // changed for contrast is shown as it is.
-    if (readable != look.fg) look.bold = look.bold && colour_mode_ == 16;
-    look.fg = readable;
+  } else if (look_.contrast && colour_mode_ == 16) {
+    look.fg = ReadableAnsi(fg, bg, 16);
   }
   return look;
 }

@@ -250,11 +250,11 @@ void TerminalHost::SetupColours() {
 void TerminalHost::SetConsolePalette() {
   const char* term = std::getenv("TERM");
   unsigned char map[48];
-  if (term == nullptr || std::strncmp(term, "linux", 5) != 0 || colour_mode_ == 0 ||
-      ::ioctl(writer_.fd(), GIO_CMAP, map) != 0) {
-    return;
-  }
+  if (term == nullptr || std::strncmp(term, "linux", 5) != 0 || colour_mode_ == 0) return;
+  // Its colours by default are the PC's (a console reached over a pty too, from ssh).
   PcColoursInAnsiOrder(console_colours_);
+  linux_colours_ = true;
+  if (::ioctl(writer_.fd(), GIO_CMAP, map) != 0) return;
   const std::string codes = ConsolePaletteChange(map, console_restore_);
   if (!codes.empty() && !writer_.Send(codes)) return;
   console_palette_ = true;

@@ -94,6 +94,7 @@ class TerminalHost : public Host {
   // On the Linux console: its palette set to the PC's while the program runs, and the codes
   // that give it back its own.
   bool console_palette_ = false;
+  bool linux_colours_ = false;  // TERM=linux: the console's colours are the PC's (console_colours_)
   uint32_t console_colours_[16] = {};
   std::string console_restore_;
   int last_cursor_row_ = -1, last_cursor_col_ = -1, last_cursor_visible_ = -1;
