@@ -22,7 +22,7 @@
 #include "start/settings.h"
 
 #ifdef TESSIVAR_TEST_HOOKS
-#include "host/terminal/signals.h"
+#include "host/signals.h"
 #endif
 
 namespace {

@@ -4,7 +4,7 @@
 #include "title/lumbrisk.h"
 
 #ifdef TESSIVAR_TEST_HOOKS
-#include "host/terminal/signals.h"
+#include "host/signals.h"
 #endif
 
 int main() {

@@ -8,7 +8,7 @@
 
 #include "host/screen_look.h"
 #include "host/terminal/terminal_host.h"
-#include "host/window_module.h"
+#include "host/modules.h"
 #include "pc/program.h"
 #include "start/run_program.h"
 #include "start/settings.h"

@@ -15,7 +15,7 @@
 #include <cerrno>
 #include <new>
 
-#include "host/window_module.h"
+#include "host/modules.h"
 
 extern char** environ;
 

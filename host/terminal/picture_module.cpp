@@ -2,7 +2,7 @@
 #include <dlfcn.h>
 
 #include "host/terminal/picture_view.h"
-#include "host/window_module.h"
+#include "host/modules.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "host/terminal/signals.h"
+#include "host/signals.h"
 
 namespace host {
 

@@ -24,7 +24,7 @@
 
 #include "host/clock.h"
 #include "host/terminal/picture_view.h"
-#include "host/terminal/signals.h"
+#include "host/signals.h"
 #include "host/terminal/terminal_colours.h"
 #include "pc/cp437.h"
 #include "pc/vga_palette.h"

@@ -14,7 +14,7 @@
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/picture_view.h"
 #include "host/terminal/screen_writer.h"
-#include "host/terminal/signals.h"
+#include "host/signals.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-// The entry of the window module (see window_module.h).
+// The entry of the window module (see host/modules.h).
 #include <string>
 
 #include "host/window/window_host.h"

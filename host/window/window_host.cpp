@@ -11,7 +11,7 @@
 
 #include "host/clock.h"
 #include "host/screen_look.h"
-#include "host/terminal/signals.h"
+#include "host/signals.h"
 #include "host/window/sdl_keys.h"
 #include "pc/cp437.h"
 

@@ -12,7 +12,7 @@
 #include "host/psf_font.h"
 #include "host/screen_painter.h"
 #include "host/sound/audio.h"
-#include "host/terminal/signals.h"
+#include "host/signals.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -1,4 +1,4 @@
-#include "host/terminal/signals.h"
+#include "host/signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "host/window_module.h"
+#include "host/modules.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
