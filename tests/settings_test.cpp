@@ -1,4 +1,4 @@
-// The settings as one table: each is told of in --help, the manual page and the README's table
+// The settings as one table: each is told of in --help, the manual page and the guide's table
 // of settings, with every choice it has; and a value that is none of its choices is refused
 // the same way for each, before anything is made, with exit status 2.
 #include "start/settings.h"
@@ -38,7 +38,7 @@ std::string Part(const std::string& text, const std::string& from) {
 }
 
 TEST(Settings, EachIsToldOfWithItsChoicesWhereverSettingsAre) {
-  const std::string readme = Source("README.md"), help = Source("scripts/tessivar.in"),
+  const std::string readme = Source("doc/guide.md"), help = Source("scripts/tessivar.in"),
                     manual = Source("doc/tessivar.6");
   for (const start::Setting& s : start::Settings()) {
     SCOPED_TRACE(s.name);
@@ -46,7 +46,7 @@ TEST(Settings, EachIsToldOfWithItsChoicesWhereverSettingsAre) {
     row = row.substr(0, row.find('\n'));
     const std::string in_help = Part(help, std::string("  ") + s.name);
     const std::string in_manual = Part(manual, s.name);
-    EXPECT_FALSE(row.empty()) << "the README's table";
+    EXPECT_FALSE(row.empty()) << "the guide's table";
     EXPECT_FALSE(in_help.empty()) << "--help";
     EXPECT_FALSE(in_manual.empty()) << "the manual page";
     for (const char* choice : s.choices) {
@@ -59,11 +59,11 @@ TEST(Settings, EachIsToldOfWithItsChoicesWhereverSettingsAre) {
 }
 
 // The adapters the table offers are the virtual PC's, in its order.
-// The other way: every choice the README's table names is one the table has (a choice taken
-// out of the table, or misspelt there, would be refused while the README offers it); and the
+// The other way: every choice the guide's table names is one the table has (a choice taken
+// out of the table, or misspelt there, would be refused while the guide offers it); and the
 // page's choices in its address (?blink=, ?palette=, ?quiz=) are the table's.
 TEST(Settings, EveryChoiceToldOfIsInTheTable) {
-  const std::string readme = Source("README.md"), page = Source("web/page.js");
+  const std::string readme = Source("doc/guide.md"), page = Source("web/page.js");
   for (const start::Setting& s : start::Settings()) {
     if (s.choices.empty()) continue;
     SCOPED_TRACE(s.name);
