@@ -143,7 +143,15 @@ TEST(RecordTerminal, AQuizRecordedReviewedAndListed) {
                    (right ? "1" : "0"));
   }
   EXPECT_EQ(CsvLines(Tessivar(record, "--progress --csv")), want);
+  // Only read: a record made readable by others stays so (a session would close it to them),
+  // and its bytes are as they were.
+  ::chmod(record.c_str(), 0644);
+  const std::string bytes = state.Read("record.sqlite3");
   const std::string report = Tessivar(record, "--progress");
+  struct stat after {};
+  ::stat(record.c_str(), &after);
+  EXPECT_EQ(after.st_mode & 0777, 0644u);
+  EXPECT_EQ(state.Read("record.sqlite3"), bytes);
   EXPECT_NE(report.find("Most missed: Hydrogen (2)"), std::string::npos) << report;
   // The two answered right at once the learner knew; hydrogen is being learnt.
   EXPECT_NE(report.find("~ learning: 1"), std::string::npos) << report;
