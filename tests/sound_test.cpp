@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "host/sound/audio.h"
 #include "host/clock.h"
+#include "host/sound/audio.h"
 #include "main/quiz.h"
 #include "main/screen_frame.h"
 #include "pc/machine.h"
@@ -167,16 +167,7 @@ char ProcessState(pid_t pid) {
   return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
 }
 
-// Waits (five seconds at most) until `done` holds.
-template <typename Done>
-bool Within(double seconds, Done done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using testing_support::Within;
 
 // A player killed during a tone is reaped at once, and a new one plays the next tone; nothing
 // is said of it. The player stays 1.5 s after the last tone has played, the playing out of

@@ -24,8 +24,8 @@ TEST(TerminalEnd, ThePanesTitleStaysAsItWas) {
   Tmux tmux("printf '\\033]2;my shell\\033\\\\'; sleep 1; TMPDIR=" + work.path() + " " +
                 std::string(TESSIVAR_BUILD_DIR) + "/tessivar" + kAfter,
             elsewhere.path());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_EQ(tmux.Display("#{pane_title}"), "my shell");
+  ASSERT_TRUE(Within(5, [&] { return tmux.Display("#{pane_title}") == "my shell"; }))
+      << tmux.Display("#{pane_title}");
   ASSERT_TRUE(tmux.WaitFor("Tessivar, Version 4.0.1 SW", 10)) << tmux.Capture();
   EXPECT_EQ(tmux.Display("#{pane_title}"), "my shell");
   ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 10)) << tmux.Capture();

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/terminal/key_decoder.h"
 #include "host/png_file.h"
 #include "host/psf_font.h"
+#include "host/terminal/key_decoder.h"
 #include "host/window/sdl_keys.h"
 #include "main/korvane.h"
 #include "pc/pc_keys.h"
@@ -172,11 +172,9 @@ class WindowRun {
   bool Screenshot(host::Image& image) {
     ::unlink(shot_.c_str());
     if (!SignalProcess(pid_, SIGUSR1)) return false;
-    for (int i = 0; i < 100 && !std::filesystem::exists(shot_); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return host::ReadPng(shot_, image);
+    // Written to a file of its own and renamed into place: there, it is whole.
+    return testing_support::Within(2, [&] { return std::filesystem::exists(shot_); }) &&
+           host::ReadPng(shot_, image);
   }
 
   // True once the window's picture begins with `want`'s pixels.

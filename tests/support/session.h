@@ -74,4 +74,8 @@ struct CommandResult {
 };
 CommandResult RunAsAnotherUser(const std::string& command);
 
+// Whether `done()` comes true within `seconds` (asked every 5 ms): a wait for an event, never a
+// fixed sleep.
+bool Within(double seconds, const std::function<bool()>& done);
+
 }  // namespace testing_support

@@ -131,6 +131,30 @@ async function checkPhone(browser, address, check) {
   check(layout.cell >= 8, `a Pixel 5 on its side shows cells ${layout.cell.toFixed(2)} CSS px wide (at least 8; view ${layout.view.join(' x ')})`);
   check(layout.keys > 0 && layout.overlaps === 0, `its on-screen keys are there (${layout.keys}) and cover no part of the screen (${layout.overlaps})`);
   await page.close();
+  // Phones on their side, the iPhone SE's too: the whole screen in the view, and with Progress
+  // open its button is still the button under a tap (not a cell of the table).
+  for (const [width, height] of [[568, 320], [667, 375], [851, 393]]) {
+    const phone = await browser.newPage();
+    await phone.setViewport({ width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    await phone.goto(address);
+    await phone.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+    await pause(300);
+    const fits = await phone.evaluate(() => {
+      const c = document.getElementById('screen').getBoundingClientRect();
+      return c.top >= -0.5 && c.bottom <= innerHeight + 0.5 && c.height > 0;
+    });
+    check(fits, `a ${width} x ${height} phone on its side shows the whole screen`);
+    await phone.tap('#show-progress');
+    await phone.waitForFunction(() => document.querySelector('#progress table') !== null, { timeout: 5000 })
+      .catch(() => {});
+    const hit = await phone.evaluate(() => {
+      const b = document.getElementById('show-progress').getBoundingClientRect();
+      const at = document.elementFromPoint(b.x + b.width / 2, b.y + b.height / 2);
+      return at ? at.id || at.tagName : 'nothing';
+    });
+    check(hit === 'show-progress', `with Progress open on a ${width} x ${height} phone on its side, a tap on its button lands on it (${hit})`);
+    await phone.close();
+  }
 }
 
 // `folder` served by a web server running as another user (nobody), as a school's server
