@@ -262,10 +262,11 @@ bool Store::OpenFile(const std::string& path, bool write) {
   if (exists && (st.st_mode & 077) != 0) {
     for (const char* end : {"", "-wal", "-shm"}) ::chmod((path + end).c_str(), 0600);
   }
-  // Brought up to date before anything else is written (WAL marks the file's header): a file
-  // that only looked like an old record is left as it was when its upgrade fails.
-  const bool open = Migrate() && Execute("PRAGMA journal_mode=WAL") &&
-                    Execute("PRAGMA synchronous=NORMAL") && LoadFacts();
+  // Known for a record (by its mark, or its tables and their columns) before anything is
+  // written to it. WAL first, then the upgrade: in WAL, a session bringing the record up to date
+  // and another still reading it never wait for each other's locks.
+  const bool open =
+      SwitchToWal() && Execute("PRAGMA synchronous=NORMAL") && Migrate() && LoadFacts();
   if (open) sqlite3_busy_timeout(db_, kBusyMillis);
   return open;
 }
@@ -304,6 +305,7 @@ bool Store::OpenToReadOnly(const std::string& path) {
     Fail("");
     return false;
   }
+  sqlite3_busy_timeout(db_, kOpenBusyMillis);
   int version = 0;
   bool ok = false;
   PragmaValue(db_, "PRAGMA application_id", ok);
@@ -333,14 +335,17 @@ bool Store::OpenToReadOnly(const std::string& path) {
 // Whether the file is a Tessivar record: it carries the mark, or it is one of the schemas
 // before the mark, known by their tables and their columns.
 bool Store::IsRecord(int& version) {
-  bool ok = false;
-  const int64_t mark = PragmaValue(db_, "PRAGMA application_id", ok);
+  // Read in one read transaction: of one moment, never half before another session's upgrade
+  // and half after it.
+  bool ok = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  const int64_t mark = ok ? PragmaValue(db_, "PRAGMA application_id", ok) : 0;
   if (!ok) {
     Fail("");
     return false;
   }
   version = int(PragmaValue(db_, "PRAGMA user_version", ok));
   const std::string answers = Columns(db_, "answers"), shown = Columns(db_, "shown");
+  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   const bool known = mark == kApplicationId ||
                      (mark == 0 && ((version == 1 && answers == kAnswers1) ||
                                     (version == 2 && answers == kAnswers2 && shown == kShown2)));
@@ -355,6 +360,20 @@ bool Store::IsRecord(int& version) {
     return false;
   }
   return true;
+}
+
+// The journal to WAL. Two sessions changing it at once each hold the lock the other must wait
+// for, and SQLite answers one of them at once that the database is locked (no busy wait can
+// help there): that one tries again, as long as an opening may wait, and then finds it done.
+bool Store::SwitchToWal() {
+  for (int waited = 0;; waited += 5) {
+    const int code = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) return true;
+    if ((code & 0xff) != SQLITE_BUSY || waited >= kOpenBusyMillis) break;
+    ::usleep(5000);
+  }
+  Fail("");
+  return false;
 }
 
 // Brings the record up to this schema in one write transaction, its version read inside it,

@@ -71,6 +71,7 @@ class Store : public Recorder {
   bool MakeRecord(const std::string& path);
   bool OpenToReadOnly(const std::string& path);
   bool IsRecord(int& version);
+  bool SwitchToWal();
   bool Migrate();
   bool RebuildFacts();
   bool LoadFacts();
