@@ -696,8 +696,28 @@ TEST(LearnerRecord, TheRecordIsPrivate) {
   ::umask(umask_was);
 }
 
-// Another session holding the write lock for a moment (under the busy timeout) does not cost
-// an answer: the write waits for it.
+// `sessions` sessions that open the record at `path` at the same moment, each giving `answers`
+// answers: what each says of the record at its end ("" where all was kept).
+std::vector<std::string> SessionsAtOnce(const std::string& path, int sessions, int answers) {
+  std::atomic<int> ready{0};
+  std::vector<std::string> failures(static_cast<size_t>(sessions));
+  std::vector<std::thread> running;
+  for (int i = 0; i < sessions; ++i) {
+    running.emplace_back([&, i] {
+      ++ready;
+      while (ready < sessions) std::this_thread::yield();
+      record::Store store;
+      store.Open(path);
+      for (int a = 0; a < answers; ++a) {
+        store.Answer(kIron, Kind::Name, Kind::Number, std::to_string(i), true);
+      }
+      failures[size_t(i)] = store.failure();
+    });
+  }
+  for (std::thread& t : running) t.join();
+  return failures;
+}
+
 // Sessions that start together on a record not made yet: each keeps every answer it gives (the
 // record is made whole before any of them can open it).
 TEST(LearnerRecord, SessionsStartingTogetherOnANewRecordKeepEveryAnswer) {
@@ -705,22 +725,7 @@ TEST(LearnerRecord, SessionsStartingTogetherOnANewRecordKeepEveryAnswer) {
   for (int round = 0; round < 3; ++round) {
     TempDir dir;
     const std::string path = dir.File("state/tessivar/record.sqlite3");
-    std::atomic<int> ready{0};
-    std::vector<std::string> failures(kSessions);
-    std::vector<std::thread> sessions;
-    for (int i = 0; i < kSessions; ++i) {
-      sessions.emplace_back([&, i] {
-        ++ready;
-        while (ready < kSessions) std::this_thread::yield();
-        record::Store store;
-        store.Open(path);
-        for (int a = 0; a < kAnswers; ++a) {
-          store.Answer(kIron, Kind::Name, Kind::Number, std::to_string(i), true);
-        }
-        failures[size_t(i)] = store.failure();
-      });
-    }
-    for (std::thread& t : sessions) t.join();
+    const std::vector<std::string> failures = SessionsAtOnce(path, kSessions, kAnswers);
     for (int i = 0; i < kSessions; ++i) EXPECT_EQ(failures[size_t(i)], "") << "session " << i;
     EXPECT_EQ(SqlValue(path, "SELECT count(*) FROM answers"), kSessions * kAnswers);
     int left = 0;  // nothing of the making is left beside it
@@ -765,26 +770,15 @@ TEST(LearnerRecord, SessionsOpeningAnOldRecordTogetherBringItUpOnce) {
     const std::string path = dir.File("record.sqlite3");
     Sql(path, std::string(kSchema1) + kSchema2);
     constexpr int kSessions = 3;
-    std::atomic<int> ready{0};
-    std::vector<std::string> failures(kSessions);
-    std::vector<std::thread> sessions;
-    for (int i = 0; i < kSessions; ++i) {
-      sessions.emplace_back([&, i] {
-        ++ready;
-        while (ready < kSessions) std::this_thread::yield();
-        record::Store store;
-        store.Open(path);
-        store.Answer(kGold, Kind::Name, Kind::Number, "79", true);
-        failures[size_t(i)] = store.failure();
-      });
-    }
-    for (std::thread& t : sessions) t.join();
+    const std::vector<std::string> failures = SessionsAtOnce(path, kSessions, 1);
     for (int i = 0; i < kSessions; ++i) EXPECT_EQ(failures[size_t(i)], "") << "session " << i;
     EXPECT_EQ(SqlValue(path, "SELECT count(*) FROM answers"), 2 + kSessions);
     EXPECT_EQ(SqlValue(path, "PRAGMA user_version"), record::Store::kSchemaVersion);
   }
 }
 
+// Another session holding the write lock for a moment (under the busy timeout) does not cost
+// an answer: the write waits for it.
 TEST(LearnerRecord, TwoSessionsWritingAtOnceBothKeepTheirs) {
   TempDir dir;
   const std::string path = dir.File("record.sqlite3");
