@@ -12,8 +12,8 @@
 #include "data/picture_art.h"
 #include "data/picture_text.h"
 #include "host/headless/headless_host.h"
-#include "main/cipher_settings.h"
-#include "main/element_table.h"
+#include "korvane/cipher_settings.h"
+#include "korvane/element_table.h"
 #include "pc/machine.h"
 
 namespace {

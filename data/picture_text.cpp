@@ -7,7 +7,7 @@
 
 #include "data/canvas.h"
 #include "data/picture_art.h"
-#include "machine/big_text.h"
+#include "routines/big_text.h"
 
 namespace {
 

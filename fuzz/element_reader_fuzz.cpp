@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "host/headless/headless_host.h"
-#include "main/element_table.h"
+#include "korvane/element_table.h"
 #include "pc/machine.h"
 
 namespace {

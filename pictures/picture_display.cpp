@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "machine/big_text.h"
-#include "machine/delay.h"
+#include "routines/big_text.h"
+#include "routines/delay.h"
 #include "pc/machine.h"
 #include "pictures/adapter_detection.h"
 #include "pictures/pcx_kit.h"

@@ -14,7 +14,7 @@
 #include <iostream>
 #include <string>
 
-#include "main/korvane.h"
+#include "korvane/korvane.h"
 #include "record/calendar.h"
 #include "record/progress_report.h"
 #include "record/store.h"

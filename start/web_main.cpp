@@ -12,7 +12,7 @@
 #include <string>
 
 #include "host/web/web_host.h"
-#include "main/korvane.h"
+#include "korvane/korvane.h"
 #include "pc/program.h"
 #include "record/answer_log.h"
 #include "record/calendar.h"

@@ -9,9 +9,9 @@
 
 #include "console/console.h"
 #include "data/element_source.h"
-#include "main/element_table.h"
-#include "main/error_trap.h"
-#include "main/find.h"
+#include "korvane/element_table.h"
+#include "korvane/error_trap.h"
+#include "korvane/find.h"
 #include "pc/cp437.h"
 #include "tests/support/korvane_session.h"
 

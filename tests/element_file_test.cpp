@@ -7,9 +7,9 @@
 #include <array>
 
 #include "console/console.h"
-#include "main/cipher_settings.h"
-#include "main/element_table.h"
-#include "main/error_trap.h"
+#include "korvane/cipher_settings.h"
+#include "korvane/element_table.h"
+#include "korvane/error_trap.h"
 #include "tests/support/korvane_session.h"
 
 using namespace testing_support;

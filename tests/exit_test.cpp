@@ -2,7 +2,7 @@
 // dialog and the exit path.
 #include <gtest/gtest.h>
 
-#include "main/korvane.h"
+#include "korvane/korvane.h"
 #include "pc/pc_keys.h"
 #include "pc/program.h"
 #include "tests/support/korvane_session.h"

@@ -4,12 +4,12 @@
 #include <set>
 
 #include "console/console.h"
-#include "main/element_screen.h"
-#include "main/element_table.h"
-#include "main/find.h"
-#include "main/korvane.h"
-#include "main/screen_frame.h"
-#include "main/study.h"
+#include "korvane/element_screen.h"
+#include "korvane/element_table.h"
+#include "korvane/find.h"
+#include "korvane/korvane.h"
+#include "korvane/screen_frame.h"
+#include "korvane/study.h"
 #include "pc/pc_keys.h"
 #include "tests/support/korvane_session.h"
 

@@ -1,10 +1,10 @@
 // KORVANE from its start to the main menu: the loading screen, the status line and its
 // clock, the credits, both menu variants, the beep toggle and the quotation.
-#include "main/korvane.h"
+#include "korvane/korvane.h"
 
 #include <gtest/gtest.h>
 
-#include "main/screen_frame.h"
+#include "korvane/screen_frame.h"
 #include "pc/pc_keys.h"
 #include "tests/support/korvane_session.h"
 

@@ -7,7 +7,7 @@
 #include "host/frame_image.h"
 #include "host/screen_look.h"
 #include "host/screen_painter.h"
-#include "main/korvane.h"
+#include "korvane/korvane.h"
 #include "pc/vga_palette.h"
 #include "tests/support/contrast.h"
 #include "tests/support/korvane_session.h"

@@ -17,7 +17,7 @@
 #include "data/picture_art.h"
 #include "host/png_file.h"
 #include "host/psf_font.h"
-#include "main/korvane.h"
+#include "korvane/korvane.h"
 #include "tests/support/korvane_session.h"
 #include "tests/support/pty.h"
 #include "tests/support/tmux.h"

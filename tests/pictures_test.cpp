@@ -11,7 +11,7 @@
 #include "data/icon_art.h"
 #include "data/pcx_writer.h"
 #include "data/picture_art.h"
-#include "main/korvane.h"
+#include "korvane/korvane.h"
 #include "pictures/adapter_detection.h"
 #include "pictures/pcx_kit.h"
 #include "pictures/picture_display.h"

@@ -1,9 +1,9 @@
 // The quiz: its menu, the three kinds of turn, judging, the sounds and the score.
 #include <gtest/gtest.h>
 
-#include "main/korvane.h"
-#include "main/quiz_score.h"
-#include "main/screen_frame.h"
+#include "korvane/korvane.h"
+#include "korvane/quiz_score.h"
+#include "korvane/screen_frame.h"
 #include "pc/pc_keys.h"
 #include "tests/support/korvane_session.h"
 

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "console/console.h"
-#include "main/element_table.h"
-#include "main/error_trap.h"
-#include "main/korvane.h"
+#include "korvane/element_table.h"
+#include "korvane/error_trap.h"
+#include "korvane/korvane.h"
 #include "pc/program.h"
 #include "tests/support/korvane_session.h"
 

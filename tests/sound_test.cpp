@@ -10,8 +10,8 @@
 
 #include "host/clock.h"
 #include "host/sound/audio.h"
-#include "main/quiz.h"
-#include "main/screen_frame.h"
+#include "korvane/quiz.h"
+#include "korvane/screen_frame.h"
 #include "pc/machine.h"
 #include "tests/support/pty.h"
 #include "tests/support/session.h"

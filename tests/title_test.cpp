@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "host/headless/headless_host.h"
-#include "main/korvane.h"
+#include "korvane/korvane.h"
 #include "pc/program.h"
 #include "tests/support/korvane_session.h"
 #include "title/lumbrisk.h"

@@ -17,7 +17,7 @@
 #include "host/psf_font.h"
 #include "host/terminal/key_decoder.h"
 #include "host/window/sdl_keys.h"
-#include "main/korvane.h"
+#include "korvane/korvane.h"
 #include "pc/pc_keys.h"
 #include "pc/vga_palette.h"
 #include "tests/support/contrast.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "machine/delay.h"
+#include "routines/delay.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pictures/pcx_kit.h"

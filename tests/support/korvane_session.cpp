@@ -1,7 +1,7 @@
 #include "tests/support/korvane_session.h"
 
-#include "main/cipher_settings.h"
-#include "main/element_table.h"
+#include "korvane/cipher_settings.h"
+#include "korvane/element_table.h"
 #include "pc/machine.h"
 
 namespace testing_support {

@@ -11,7 +11,7 @@
 #include "host/frame_image.h"
 #include "host/headless/headless_host.h"
 #include "host/psf_font.h"
-#include "main/korvane.h"
+#include "korvane/korvane.h"
 #include "pc/cp437.h"
 #include "tests/support/session.h"
 #include "title/lumbrisk.h"

@@ -1,4 +1,4 @@
-#include "machine/delay.h"
+#include "routines/delay.h"
 
 #include "console/console.h"
 

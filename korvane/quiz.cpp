@@ -1,17 +1,17 @@
-#include "main/quiz.h"
+#include "korvane/quiz.h"
 
 #include <algorithm>
 #include <string>
 
 #include "console/console.h"
-#include "main/element_screen.h"
-#include "main/element_table.h"
-#include "main/exit.h"
-#include "main/find.h"
-#include "main/menu_loop.h"
-#include "main/quiz_score.h"
-#include "main/screen_frame.h"
-#include "main/study.h"
+#include "korvane/element_screen.h"
+#include "korvane/element_table.h"
+#include "korvane/exit.h"
+#include "korvane/find.h"
+#include "korvane/menu_loop.h"
+#include "korvane/quiz_score.h"
+#include "korvane/screen_frame.h"
+#include "korvane/study.h"
 
 using namespace console;
 

@@ -1,8 +1,8 @@
-#include "main/menu_loop.h"
+#include "korvane/menu_loop.h"
 
 #include "console/console.h"
-#include "main/exit.h"
-#include "main/screen_frame.h"
+#include "korvane/exit.h"
+#include "korvane/screen_frame.h"
 
 void RunMenu(const std::function<void()>& draw, const std::string& leave,
              const std::vector<MenuChoice>& choices) {

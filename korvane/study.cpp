@@ -1,16 +1,16 @@
-#include "main/study.h"
+#include "korvane/study.h"
 
 #include <cmath>
 #include <random>
 #include <string>
 
 #include "console/console.h"
-#include "machine/keyboard.h"
-#include "main/element_screen.h"
-#include "main/element_table.h"
-#include "main/exit.h"
-#include "main/menu_loop.h"
-#include "main/screen_frame.h"
+#include "routines/keyboard.h"
+#include "korvane/element_screen.h"
+#include "korvane/element_table.h"
+#include "korvane/exit.h"
+#include "korvane/menu_loop.h"
+#include "korvane/screen_frame.h"
 
 using namespace console;
 

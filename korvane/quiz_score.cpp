@@ -1,10 +1,10 @@
-#include "main/quiz_score.h"
+#include "korvane/quiz_score.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "console/console.h"
-#include "main/screen_frame.h"
+#include "korvane/screen_frame.h"
 
 using namespace console;
 

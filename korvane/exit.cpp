@@ -1,12 +1,12 @@
-#include "main/exit.h"
+#include "korvane/exit.h"
 
 #include <string>
 
 #include "console/console.h"
-#include "machine/delay.h"
-#include "main/element_table.h"
-#include "main/error_trap.h"
-#include "main/screen_frame.h"
+#include "routines/delay.h"
+#include "korvane/element_table.h"
+#include "korvane/error_trap.h"
+#include "korvane/screen_frame.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 

@@ -1,4 +1,4 @@
-#include "machine/block_files.h"
+#include "routines/block_files.h"
 
 #include "pc/machine.h"
 

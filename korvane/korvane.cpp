@@ -1,17 +1,17 @@
-#include "main/korvane.h"
+#include "korvane/korvane.h"
 
 #include <new>
 #include <vector>
 
 #include "console/console.h"
-#include "machine/big_text.h"
-#include "main/element_table.h"
-#include "main/error_trap.h"
-#include "main/exit.h"
-#include "main/find.h"
-#include "main/quiz.h"
-#include "main/screen_frame.h"
-#include "main/study.h"
+#include "routines/big_text.h"
+#include "korvane/element_table.h"
+#include "korvane/error_trap.h"
+#include "korvane/exit.h"
+#include "korvane/find.h"
+#include "korvane/quiz.h"
+#include "korvane/screen_frame.h"
+#include "korvane/study.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pictures/adapter_detection.h"

@@ -1,10 +1,10 @@
-#include "main/error_trap.h"
+#include "korvane/error_trap.h"
 
 #include <map>
 
 #include "console/console.h"
-#include "main/exit.h"
-#include "main/screen_frame.h"
+#include "korvane/exit.h"
+#include "korvane/screen_frame.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 

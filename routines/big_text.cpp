@@ -1,4 +1,4 @@
-#include "machine/big_text.h"
+#include "routines/big_text.h"
 
 #include <array>
 #include <string>

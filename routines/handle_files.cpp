@@ -1,4 +1,4 @@
-#include "machine/handle_files.h"
+#include "routines/handle_files.h"
 
 #include <algorithm>
 

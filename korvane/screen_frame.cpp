@@ -1,10 +1,10 @@
-#include "main/screen_frame.h"
+#include "korvane/screen_frame.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "console/console.h"
-#include "machine/keyboard.h"
+#include "routines/keyboard.h"
 #include "pc/machine.h"
 
 using namespace console;

@@ -1,4 +1,4 @@
-#include "machine/keyboard.h"
+#include "routines/keyboard.h"
 
 #include "pc/machine.h"
 

@@ -1,11 +1,11 @@
-#include "main/find.h"
+#include "korvane/find.h"
 
 #include "console/console.h"
-#include "main/element_screen.h"
-#include "main/element_table.h"
-#include "main/exit.h"
-#include "main/menu_loop.h"
-#include "main/screen_frame.h"
+#include "korvane/element_screen.h"
+#include "korvane/element_table.h"
+#include "korvane/exit.h"
+#include "korvane/menu_loop.h"
+#include "korvane/screen_frame.h"
 
 using namespace console;
 

@@ -1,16 +1,16 @@
-#include "main/element_table.h"
+#include "korvane/element_table.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "console/console.h"
-#include "machine/big_text.h"
-#include "machine/block_files.h"
-#include "machine/delay.h"
-#include "machine/handle_files.h"
-#include "main/cipher_settings.h"
-#include "main/error_trap.h"
-#include "main/screen_frame.h"
+#include "routines/big_text.h"
+#include "routines/block_files.h"
+#include "routines/delay.h"
+#include "routines/handle_files.h"
+#include "korvane/cipher_settings.h"
+#include "korvane/error_trap.h"
+#include "korvane/screen_frame.h"
 #include "pc/machine.h"
 
 using namespace console;
