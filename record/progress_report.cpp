@@ -324,7 +324,7 @@ std::string AnswersCsv(const std::vector<AnswerRow>& rows) {
   return out;
 }
 
-std::string ProgressJson(const Summary& summary, const std::vector<AnswerRow>& rows) {
+std::string ProgressJson(const Summary& summary) {
   std::string stands, symbols, recall;
   for (int n = 1; n <= kElements; ++n) {
     const char* comma = n > 1 ? "," : "";
@@ -357,7 +357,11 @@ std::string ProgressJson(const Summary& summary, const std::vector<AnswerRow>& r
            std::to_string(summary.shares[g].first) + "," +
            std::to_string(summary.shares[g].second) + "]";
   }
-  out += "},\"csv\":" + Json(AnswersCsv(rows)) + ",\"answers\":[";
+  return out + "}}";
+}
+
+std::string AnswersJson(const std::vector<AnswerRow>& rows) {
+  std::string out = "[";
   for (size_t i = 0; i < rows.size(); ++i) {
     const AnswerRow& r = rows[i];
     out += std::string(i ? "," : "") + "{\"when\":" + Json(r.when) +
@@ -366,7 +370,7 @@ std::string ProgressJson(const Summary& summary, const std::vector<AnswerRow>& r
            ",\"asked\":" + Json(r.asked) + ",\"answer\":" + Json(r.answer) +
            ",\"right\":" + (r.right ? "true" : "false") + "}";
   }
-  return out + "]}";
+  return out + "]";
 }
 
 }  // namespace record

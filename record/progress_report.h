@@ -52,7 +52,11 @@ std::string AnswersCsv(const std::vector<AnswerRow>& rows);
 // The same for the web page to lay out: {"stands": [...118 words], "symbols": [...],
 // "recall": [... 0 to 1, or null], "counts": {...}, "today": {"answers": n, "missed": n},
 // "due_tomorrow": n, "seen": {"screens": n, "elements": n}, "missed": [[name, misses], ...],
-// "shares": {"name": [right, asked], ...}, "csv": "...", "answers": [{...}, ...]}.
-std::string ProgressJson(const Summary& summary, const std::vector<AnswerRow>& rows);
+// "shares": {"name": [right, asked], ...}}: as long for a record of a million answers as for
+// an empty one (the answers themselves are AnswersCsv's and AnswersJson's, asked for apart).
+std::string ProgressJson(const Summary& summary);
+// Every answer as a JSON array of {"when", "number", "symbol", "name", "given", "asked",
+// "answer", "right"}.
+std::string AnswersJson(const std::vector<AnswerRow>& rows);
 
 }  // namespace record

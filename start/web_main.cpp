@@ -126,7 +126,26 @@ EMSCRIPTEN_KEEPALIVE const char* tessivar_progress_json() {
   record::AnswerLog& log = g_record ? g_record->log() : none;
   const record::Summary summary =
       record::Summarize(log.Answers(), log.Facts(), log.ShownCounts(), record::Now());
-  json = record::ProgressJson(summary, log.Answers());
+  json = record::ProgressJson(summary);
+  return json.c_str();
+}
+
+// What the page has read of its record taken now, while nothing waits for it, rather than at
+// the next pick or Progress.
+EMSCRIPTEN_KEEPALIVE void tessivar_take_lines() {
+  if (g_record) g_record->log();
+}
+
+// Every answer of the record, as CSV (the page's "Download CSV") and as JSON (its tests).
+EMSCRIPTEN_KEEPALIVE const char* tessivar_answers_csv() {
+  static std::string csv;
+  csv = g_record ? record::AnswersCsv(g_record->log().Answers()) : record::AnswersCsv({});
+  return csv.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tessivar_answers_json() {
+  static std::string json;
+  json = g_record ? record::AnswersJson(g_record->log().Answers()) : "[]";
   return json.c_str();
 }
 

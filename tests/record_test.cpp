@@ -933,7 +933,12 @@ TEST(LearnerRecord, WhereTheLearnerStands) {
     EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
   }
   // The page's JSON says the same.
-  const std::string json = record::ProgressJson(s, rows);
+  const std::string json = record::ProgressJson(s);
+  EXPECT_EQ(json.find("\"csv\""), std::string::npos) << "no answers in the summary";
+  EXPECT_EQ(json.find("\"when\""), std::string::npos) << "no answers in the summary";
+  const std::string answers = record::AnswersJson(rows);
+  EXPECT_EQ(answers.substr(0, 2), "[{");
+  EXPECT_NE(answers.find("\"name\":\"Fluorine\",\"given\":\"name\""), std::string::npos);
   EXPECT_NE(json.find("\"symbols\":[\"H\",\"He\",\"Li\""), std::string::npos);
   EXPECT_NE(json.find("\"today\":{\"answers\":12,\"missed\":3},\"due_tomorrow\":3"),
             std::string::npos);

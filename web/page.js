@@ -368,10 +368,15 @@
   const queue = [], whenOpen = [];
   const tab = Math.random().toString(36).slice(2, 10);
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(recordName) : null;
-  function learn(key, line) {
+  // A line heard from another tab, or read from the store: a line of the store is one this
+  // origin's pages kept, and the program checks it again as it takes it; one heard is checked
+  // by the program before it is kept at all.
+  function learn(key, line, stored = false) {
     if (typeof key !== 'string' || !keyPattern.test(key) || typeof line !== 'string' ||
         line.length > longestLine || line.includes('\n') || lines.has(key)) return;
-    heard.set(key, line);
+    if (!stored) return void heard.set(key, line);
+    lines.set(key, line);
+    pending.push(line);
   }
   if (channel) channel.onmessage = (e) => e.data && learn(e.data.key, e.data.line);
   function lineOk(line) {
@@ -412,12 +417,22 @@
     if (state === 'opening') return whenOpen.push(() => readRecord(done));
     readStored(done);
   }
+  // After the first reading, only what was kept since: keys begin with their time, so the lines
+  // from a minute before the latest read on (another tab's clock may be behind a little; what a
+  // broadcast brought is known already). A long record is not read whole each time.
+  let latestStored = '';
   function readStored(done) {
     if (!db) return done();
     try {
-      const all = db.transaction(rowsName).objectStore(rowsName).getAll();
+      const since = latestStored
+        ? IDBKeyRange.lowerBound(String(Math.max(0, Number(latestStored.slice(0, 15)) - 60000)).padStart(15, '0'))
+        : undefined;
+      const all = db.transaction(rowsName).objectStore(rowsName).getAll(since);
       all.onsuccess = () => {
-        for (const row of all.result) learn(row.key, row.line);
+        for (const row of all.result) {
+          learn(row.key, row.line, true);
+          if (typeof row.key === 'string' && row.key > latestStored) latestStored = row.key;
+        }
         done();
       };
       all.onerror = () => done();
@@ -467,6 +482,11 @@
     if (state === 'opening') queue.push([key, line]);
     else write([[key, line]]);
   }
+  // The program takes what was read once it runs (a long record then costs Progress nothing).
+  function takeLines() {
+    const M = window.Module;
+    if (M && M.calledRun && M._tessivar_take_lines) M._tessivar_take_lines();
+  }
   function takeRows() {
     for (const [key, line] of heard) {
       if (!lines.has(key) && lineOk(line)) lines.set(key, line), pending.push(line);
@@ -494,6 +514,7 @@
         state = 'open';
         write(queue.splice(0));
         for (const then of whenOpen.splice(0)) then();
+        setTimeout(takeLines);
       }));
     });
     return 1;
@@ -608,10 +629,15 @@
         ? `Given the ${given}: ${Math.round(right * 100 / asked)} % right of ${asked}`
         : `Given the ${given}: none asked yet`;
     }
-    if (csvUrl) URL.revokeObjectURL(csvUrl);
-    csvUrl = URL.createObjectURL(new Blob([p.csv], { type: 'text/csv' }));
-    const link = Object.assign(document.createElement('a'), { href: csvUrl, download: 'tessivar-answers.csv',
+    // The CSV is made when it is asked for: Progress itself costs the same for a long record.
+    const link = Object.assign(document.createElement('a'), { href: '#', download: 'tessivar-answers.csv',
       textContent: 'Download CSV' });
+    link.addEventListener('click', () => {
+      if (csvUrl) URL.revokeObjectURL(csvUrl);
+      const csv = window.Module.UTF8ToString(window.Module._tessivar_answers_csv());
+      csvUrl = URL.createObjectURL(new Blob([csv], { type: 'text/csv' }));
+      link.href = csvUrl;
+    });
     const note = document.createElement('p');
     note.textContent = 'A chance counts what you answered less than a day ago as a day old: what was just ' +
       'shown stays in mind a while. The record stays in this browser: nothing is sent anywhere.';
@@ -781,7 +807,7 @@
     // What the live region has said, in order.
     announcements: () => announcements.slice(),
     // The learner's record: every answer kept; whether what is stored has been read.
-    record: () => progress().answers,
+    record: () => JSON.parse(window.Module.UTF8ToString(window.Module._tessivar_answers_json())),
     recordRead: () => state !== 'opening',
     // The looks in force: { steady, contrast }.
     looks: () => ({ ...looks }),

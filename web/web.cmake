@@ -35,7 +35,7 @@ target_link_options(tessivar PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[tessivar_web_wait] -sASYNCIFY_STACK_SIZE=65536
   -sASYNCIFY_REMOVE=@${asyncify_remove}
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=[_main,_tessivar_screen_text,_tessivar_progress_json,_tessivar_line_ok,_malloc,_free]
+  -sEXPORTED_FUNCTIONS=[_main,_tessivar_screen_text,_tessivar_progress_json,_tessivar_answers_csv,_tessivar_answers_json,_tessivar_take_lines,_tessivar_line_ok,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[UTF8ToString,stringToUTF8,lengthBytesUTF8]
   "SHELL:--js-library ${library}"
   "SHELL:--preload-file ${TESSIVAR_DATA_DIR}/Table1bk.chm@/tessivar/Table1bk.chm"

@@ -31,7 +31,11 @@ export async function checkRecord(browser, address, check) {
   const table = await page.$eval('#progress', (p) => p.textContent).catch(() => '');
   check(table.includes(`${helium ? 2 : 1} ${symbol}: missed last time`) && table.includes(`Most missed: ${name} (1)`),
         'the Progress table shows where the learner stands and the most missed');
-  const csv = await page.$eval('#progress a[download]', (a) => fetch(a.href).then((r) => r.text())).catch(() => '');
+  // Made at the click: the link's address is the CSV's from then on.
+  const csv = await page.$eval('#progress a[download]', (a) => {
+    a.dispatchEvent(new MouseEvent('click', { cancelable: true }));
+    return fetch(a.href).then((r) => r.text());
+  }).catch(() => '');
   const lines = csv.trim().split('\r\n');
   check(lines[0] === 'when,number,symbol,name,given,asked,answer,right' && lines.length === 3 &&
         lines[2].endsWith(`,${helium ? 2 : 1},${symbol},${name},name,symbol,Zz,0`),
