@@ -195,7 +195,7 @@ std::unique_ptr<Learner> Make(M memory, Prior prior, uint64_t seed) {
 
 }  // namespace
 
-const std::vector<LearnerSpec> kLearners = {
+const std::vector<LearnerProfile> kLearners = {
     {"A: FSRS-5's default learner", Memory::Fsrs5, Prior::None, false},
     {"B: FSRS-5, a weak first exposure", Memory::Fsrs5Weak, Prior::None, false},
     {"C: grows 3x with every success", Memory::Growing, Prior::None, false},
@@ -210,22 +210,22 @@ const std::vector<LearnerSpec> kLearners = {
     {"ACT-R, a weak memory", Memory::ActRWeak, Prior::None, true},
 };
 
-std::unique_ptr<Learner> MakeLearner(const LearnerSpec& spec, uint64_t seed) {
-  switch (spec.memory) {
+std::unique_ptr<Learner> MakeLearner(const LearnerProfile& profile, uint64_t seed) {
+  switch (profile.memory) {
     case Memory::Fsrs5:
-      return Make(FsrsMemory{1}, spec.prior, seed);
+      return Make(FsrsMemory{1}, profile.prior, seed);
     case Memory::Fsrs5Weak:
-      return Make(FsrsMemory{0.1}, spec.prior, seed);
+      return Make(FsrsMemory{0.1}, profile.prior, seed);
     case Memory::Growing:
-      return Make(GrowingMemory{}, spec.prior, seed);
+      return Make(GrowingMemory{}, profile.prior, seed);
     case Memory::ActR:
-      return Make(ActRMemory{0.7}, spec.prior, seed);
+      return Make(ActRMemory{0.7}, profile.prior, seed);
     case Memory::ActRWeak:
-      return Make(ActRMemory{0}, spec.prior, seed);
+      return Make(ActRMemory{0}, profile.prior, seed);
     case Memory::AcrossDays:
-      return Make(AcrossDaysMemory{}, spec.prior, seed);
+      return Make(AcrossDaysMemory{}, profile.prior, seed);
     case Memory::HalfLife:
-      return Make(HalfLifeMemory{}, spec.prior, seed);
+      return Make(HalfLifeMemory{}, profile.prior, seed);
   }
   return nullptr;
 }

@@ -39,14 +39,14 @@ enum class Memory { Fsrs5, Fsrs5Weak, Growing, ActR, ActRWeak, HalfLife, AcrossD
 // at what is asked (a symbol from the name's letters one time in four, a number one in thirty).
 enum class Prior { None, FirstTwenty, Everything, ScatteredThird, Guesses };
 
-struct LearnerSpec {
+struct LearnerProfile {
   const char* name;
   Memory memory;
   Prior prior;
   bool held_out;  // not looked at when the schedule was made
 };
-extern const std::vector<LearnerSpec> kLearners;
+extern const std::vector<LearnerProfile> kLearners;
 
-std::unique_ptr<Learner> MakeLearner(const LearnerSpec& spec, uint64_t seed);
+std::unique_ptr<Learner> MakeLearner(const LearnerProfile& profile, uint64_t seed);
 
 }  // namespace bench

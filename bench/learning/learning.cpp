@@ -124,8 +124,9 @@ void Calibrate(const bench::Schedule& schedule, const bench::Learner& learner, c
   }
 }
 
-Outcome Learn(const bench::LearnerSpec& spec, const Study& study, bench::Kind kind, uint64_t seed) {
-  std::unique_ptr<bench::Learner> learner = bench::MakeLearner(spec, seed);
+Outcome Learn(const bench::LearnerProfile& profile, const Study& study, bench::Kind kind,
+              uint64_t seed) {
+  std::unique_ptr<bench::Learner> learner = bench::MakeLearner(profile, seed);
   const int64_t test = kDay0 + study.test_day * record::kSecondsPerDay;
   std::unique_ptr<bench::Schedule> schedule =
       bench::MakeSchedule(kind, seed, {study.low, study.high, learner.get(), test});
@@ -163,15 +164,15 @@ Outcome Learn(const bench::LearnerSpec& spec, const Study& study, bench::Kind ki
 }
 
 // A row's learners, each in a thread of its own in turn.
-std::vector<Outcome> LearnAll(const bench::LearnerSpec& spec, const Study& study, bench::Kind kind,
-                              int learners) {
+std::vector<Outcome> LearnAll(const bench::LearnerProfile& profile, const Study& study,
+                              bench::Kind kind, int learners) {
   std::vector<Outcome> outcomes(static_cast<size_t>(learners));
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
       for (size_t i = t; i < outcomes.size(); i += threads) {
-        outcomes[i] = Learn(spec, study, kind, uint64_t(i) + 1);
+        outcomes[i] = Learn(profile, study, kind, uint64_t(i) + 1);
       }
     });
   }
@@ -179,12 +180,12 @@ std::vector<Outcome> LearnAll(const bench::LearnerSpec& spec, const Study& study
   return outcomes;
 }
 
-void Row(const bench::LearnerSpec& spec, const Study& study, int learners) {
-  std::printf("| %s%s |", spec.name, spec.held_out ? " (held out)" : "");
+void Row(const bench::LearnerProfile& profile, const Study& study, int learners) {
+  std::printf("| %s%s |", profile.name, profile.held_out ? " (held out)" : "");
   double best_anchor = 0, review = 0;
   Outcome sense;
   for (bench::Kind kind : bench::kKinds) {
-    const std::vector<Outcome> outcomes = LearnAll(spec, study, kind, learners);
+    const std::vector<Outcome> outcomes = LearnAll(profile, study, kind, learners);
     double sum = 0, squares = 0;
     for (const Outcome& o : outcomes) sum += o.recalled, squares += o.recalled * o.recalled;
     const double mean = sum / learners;
@@ -226,7 +227,7 @@ int main(int argc, char** argv) {
         "| at later sessions' starts |\n|---|");
     for (size_t i = 0; i < std::size(bench::kKinds) + 5; ++i) std::printf("---|");
     std::printf("\n");
-    for (const bench::LearnerSpec& spec : bench::kLearners) Row(spec, study, learners);
+    for (const bench::LearnerProfile& profile : bench::kLearners) Row(profile, study, learners);
   }
   return 0;
 }
