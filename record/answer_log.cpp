@@ -124,32 +124,37 @@ bool ElementOk(const std::string& text, int64_t& number) {
   return Integer(text, number) && number >= 1 && number <= kElements;
 }
 
-// The fields of a line the program wrote, or none (an empty vector) for anything else.
-std::vector<std::string> CheckedFields(const std::string& line) {
-  if (line.size() > kLongestLine) return {};
-  std::vector<std::string> f = Fields(line);
+// A line the program wrote, its fields and its time and element as numbers.
+struct CheckedLine {
+  std::vector<std::string> fields;  // none for a line the program does not write
   int64_t at = 0, number = 0;
+};
+
+CheckedLine Checked(const std::string& line) {
+  if (line.size() > kLongestLine) return {};
+  CheckedLine c{Fields(line)};
+  const std::vector<std::string>& f = c.fields;
   Kind given{}, asked{};
-  if (f[0] == "a" && f.size() == 9 && TimeOk(f[1], at) && ElementOk(f[2], number) &&
-      f[3].size() <= 3 && f[4].size() <= 64 && KindFromName(f[5], given) &&
-      KindFromName(f[6], asked) && given != asked && f[7].size() <= kLongestField &&
-      (f[8] == "0" || f[8] == "1")) {
-    return f;
+  const bool placed = f.size() >= 4 && TimeOk(f[1], c.at) && ElementOk(f[2], c.number);
+  if (placed && f[0] == "a" && f.size() == 9 && f[3].size() <= 3 && f[4].size() <= 64 &&
+      KindFromName(f[5], given) && KindFromName(f[6], asked) && given != asked &&
+      f[7].size() <= kLongestField && (f[8] == "0" || f[8] == "1")) {
+    return c;
   }
-  if (f[0] == "s" && f.size() == 4 && TimeOk(f[1], at) && ElementOk(f[2], number) &&
+  if (placed && f[0] == "s" && f.size() == 4 &&
       (f[3] == "find" || f[3] == "sequential" || f[3] == "random")) {
-    return f;
+    return c;
   }
   return {};
 }
 
 bool AddLine(AnswerLog& log, const std::string& line) {
-  const std::vector<std::string> f = CheckedFields(line);
+  const CheckedLine c = Checked(line);
+  const std::vector<std::string>& f = c.fields;
   if (f.empty()) return false;
-  const int64_t at = std::strtoll(f[1].c_str(), nullptr, 10);
-  const int number = int(std::strtol(f[2].c_str(), nullptr, 10));
+  const int number = int(c.number);
   if (f[0] == "a") {
-    log.Add({UtcText(at), at, number, f[3], f[4], f[5], f[6], f[7], f[8] == "1"});
+    log.Add({UtcText(c.at), c.at, number, f[3], f[4], f[5], f[6], f[7], f[8] == "1"});
   } else {
     log.AddShown(number);
   }
@@ -159,7 +164,7 @@ bool AddLine(AnswerLog& log, const std::string& line) {
 }  // namespace
 
 bool LineOk(const std::string& line) {
-  return !CheckedFields(line).empty();
+  return !Checked(line).fields.empty();
 }
 
 std::string AnswerLine(const AnswerRow& row) {

@@ -188,6 +188,52 @@ std::string Json(const std::string& text) {
   return out + "\"";
 }
 
+// What the chance of recall is, under the map or above the list.
+std::string ChanceNote(const char* where) {
+  return Wrapped(std::string(where) +
+                     "the chance, in %, that you recall it now (what you answered less than a "
+                     "day ago counted as a day old: what was just shown stays in mind a while).",
+                 0);
+}
+
+std::string Heading(int answers) {
+  return "Tessivar: where you stand with each element (" + Count(answers, "answer") + " kept)";
+}
+
+// What follows the map or the list: the counts, today, the most missed, the shares.
+std::string Totals(const Summary& summary) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) {
+    out += std::string("  ") + kLooks[i].mark + " " + kLooks[i].name + ": " +
+           std::to_string(summary.counts[size_t(i)]) + "\n";
+  }
+  out += "\n" + Wrapped("Today: " + Count(summary.today_answers, "answer") + ", " +
+                        std::to_string(summary.today_missed) + " missed. Due by tomorrow: " +
+                        Count(summary.due_tomorrow, "element") + ".");
+  out += Wrapped("Element screens seen in find and study: " + std::to_string(summary.screens_seen) +
+                 ", of " + Count(summary.elements_seen, "element") + ".");
+  std::string missed = "Most missed:";
+  if (summary.most_missed.empty()) missed += " none";
+  for (size_t i = 0; i < summary.most_missed.size(); ++i) {
+    missed += (i ? ", " : " ") + summary.most_missed[i].first + " (" +
+              std::to_string(summary.most_missed[i].second) + ")";
+  }
+  out += "\n" + Wrapped(missed);
+  out += "\nRight answers by the kind of question:\n";
+  for (size_t g = 0; g < 3; ++g) {
+    const auto [right, asked] = summary.shares[g];
+    char line[96];
+    if (asked == 0) {
+      std::snprintf(line, sizeof line, "  given the %-7s none asked yet\n", kGivens[g]);
+    } else {
+      std::snprintf(line, sizeof line, "  given the %-7s %3d%% of %d\n", kGivens[g],
+                    Percentage(right, asked), asked);
+    }
+    out += line;
+  }
+  return out;
+}
+
 }  // namespace
 
 Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactState>& facts,
@@ -237,56 +283,6 @@ Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactStat
   s.most_missed = MostMissed(rows);
   return s;
 }
-
-namespace {
-
-// What the chance of recall is, under the map or above the list.
-std::string ChanceNote(const char* where) {
-  return Wrapped(std::string(where) +
-                     "the chance, in %, that you recall it now (what you answered less than a "
-                     "day ago counted as a day old: what was just shown stays in mind a while).",
-                 0);
-}
-
-std::string Heading(int answers) {
-  return "Tessivar: where you stand with each element (" + Count(answers, "answer") + " kept)";
-}
-
-// What follows the map or the list: the counts, today, the most missed, the shares.
-std::string Totals(const Summary& summary) {
-  std::string out;
-  for (int i = 0; i < 4; ++i) {
-    out += std::string("  ") + kLooks[i].mark + " " + kLooks[i].name + ": " +
-           std::to_string(summary.counts[size_t(i)]) + "\n";
-  }
-  out += "\n" + Wrapped("Today: " + Count(summary.today_answers, "answer") + ", " +
-                        std::to_string(summary.today_missed) + " missed. Due by tomorrow: " +
-                        Count(summary.due_tomorrow, "element") + ".");
-  out += Wrapped("Element screens seen in find and study: " + std::to_string(summary.screens_seen) +
-                 ", of " + Count(summary.elements_seen, "element") + ".");
-  std::string missed = "Most missed:";
-  if (summary.most_missed.empty()) missed += " none";
-  for (size_t i = 0; i < summary.most_missed.size(); ++i) {
-    missed += (i ? ", " : " ") + summary.most_missed[i].first + " (" +
-              std::to_string(summary.most_missed[i].second) + ")";
-  }
-  out += "\n" + Wrapped(missed);
-  out += "\nRight answers by the kind of question:\n";
-  for (size_t g = 0; g < 3; ++g) {
-    const auto [right, asked] = summary.shares[g];
-    char line[96];
-    if (asked == 0) {
-      std::snprintf(line, sizeof line, "  given the %-7s none asked yet\n", kGivens[g]);
-    } else {
-      std::snprintf(line, sizeof line, "  given the %-7s %3d%% of %d\n", kGivens[g],
-                    Percentage(right, asked), asked);
-    }
-    out += line;
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string ProgressReport(const Summary& summary, int answers, bool colour) {
   return Heading(answers) + "\n\n" + MapRows(summary, colour) + "\n" +

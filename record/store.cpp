@@ -289,7 +289,7 @@ bool Store::MakeRecord(const std::string& path) {
   // Born in WAL mode: no session has to change its journal while others have it open.
   const bool whole =
       sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-      Execute("PRAGMA journal_mode=WAL") && Migrate();
+      SwitchToWal() && Migrate();
   Close();
   const bool linked = whole && (::link(name.c_str(), path.c_str()) == 0 || errno == EEXIST);
   if (whole && !linked) failure_ = std::string("cannot make it: ") + std::strerror(errno);

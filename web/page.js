@@ -483,7 +483,7 @@
     else write([[key, line]]);
   }
   // The program takes what was read once it runs (a long record then costs Progress nothing).
-  function takeLines() {
+  function letTheProgramTake() {
     const M = window.Module;
     if (M && M.calledRun && M._tessivar_take_lines) M._tessivar_take_lines();
   }
@@ -514,7 +514,7 @@
         state = 'open';
         write(queue.splice(0));
         for (const then of whenOpen.splice(0)) then();
-        setTimeout(takeLines);
+        setTimeout(letTheProgramTake);
       }));
     });
     return 1;

@@ -31,6 +31,19 @@ async function open(browser, url, media = []) {
 
 const heard = (page) => page.evaluate(() => window.heard.slice());
 
+// After a quiz turn's answers: on past the element and the score, no other question, and back
+// through the quiz menu to the main menu.
+async function toMainMenuAfterTurn(page, check, what) {
+  await page.keyboard.press('x');
+  await waitFor(page, 'ELECTRON', check, `the element after ${what}`);
+  await page.keyboard.press('x');
+  await waitFor(page, 'Another question', check, `the score after ${what}`);
+  await page.keyboard.press('n');
+  await waitFor(page, 'Quiz Data by:', check, `the quiz menu after ${what}`);
+  await page.keyboard.press('4');
+  return waitFor(page, 'Beep Sounds are', check, `the main menu after ${what}`);
+}
+
 async function axeFinds(page, what, check) {
   if (!(await page.evaluate(() => Boolean(window.axe)))) await page.addScriptTag({ content: axeSource });
   const violations = await page.evaluate(async () => (await window.axe.run(document, {
@@ -182,21 +195,9 @@ export async function checkAccessibility(browser, address, check) {
         'the live region says the question and CORRECT!!! after a right answer');
   check(!said.some((a) => /\d\d:\d\d:\d\d/.test(a)), 'the live region never says the clock');
 
-  // The picture: the periodic table as a table of all 118 elements.
-  await page.keyboard.press('x');
-  await waitFor(page, 'ELECTRON', check, 'the element after the turn');
-  await page.keyboard.press('x');
-  await waitFor(page, 'Another question', check, 'the score');
-  await page.keyboard.press('n');
-  await waitFor(page, 'Quiz Data by:', check, 'the quiz menu');
+  await toMainMenuAfterTurn(page, check, 'the turn');
   // The quiz given the number: the number is said with its question.
-  await page.keyboard.press('2');
-  await waitFor(page, 'Select the lowest', check, 'the quiz by number');
-  await type(page, '26');
-  await page.keyboard.press('Enter');
-  await waitFor(page, 'Select highest', check, 'the quiz by number');
-  await type(page, '27');
-  await page.keyboard.press('Enter');
+  await toQuiz(page, '2', 26, 27, check);
   if (await waitFor(page, 'Element number is:', check, 'a question by number')) {
     await pause(kSettle);
     const asked = (await heard(page)).find((a) => a.includes('Element number is:')) || '';
@@ -208,15 +209,8 @@ export async function checkAccessibility(browser, address, check) {
     await type(page, iron ? 'Fe' : 'Co');
     await page.keyboard.press('Enter');
     await waitFor(page, 'CORRECT!!!', check, 'a right answer by number');
-    await page.keyboard.press('x');
-    await waitFor(page, 'ELECTRON', check, 'the element after the turn by number');
-    await page.keyboard.press('x');
-    await waitFor(page, 'Another question', check, 'the score by number');
-    await page.keyboard.press('n');
-    await waitFor(page, 'Quiz Data by:', check, 'the quiz menu again');
+    await toMainMenuAfterTurn(page, check, 'the turn by number');
   }
-  await page.keyboard.press('4');
-  await waitFor(page, 'Beep Sounds are', check, 'the main menu');
   // The exit dialog's keys are said: [ Y / N ].
   await page.keyboard.press('F10');
   await waitFor(page, 'Are you sure you wish to exit', check, 'the exit dialog');
@@ -224,6 +218,7 @@ export async function checkAccessibility(browser, address, check) {
   check((await heard(page)).some((a) => a.includes('[ Y / N ]')), 'the live region says the exit dialog\'s [ Y / N ]');
   await page.keyboard.press('n');
   await waitFor(page, 'Beep Sounds are', check, 'the main menu after the exit dialog');
+  // The picture: the periodic table as a table of all 118 elements.
   await page.keyboard.press('4');
   await page.waitForFunction(() => document.querySelector('#screen-text table') !== null, { timeout: 10000 })
     .catch(() => {});
