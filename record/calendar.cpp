@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -65,6 +66,27 @@ std::string UtcText(int64_t at) {
   std::snprintf(text, sizeof text, "%04" PRId64 "-%02u-%02uT%02d:%02d:%02dZ", y, m, d,
                 int(second / 3600), int(second / 60 % 60), int(second % 60));
   return text;
+}
+
+bool TimeFromUtcText(const std::string& text, int64_t& at) {
+  static const char kForm[] = "dddd-dd-ddTdd:dd:ddZ";
+  if (text.size() != sizeof kForm - 1) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kForm[i] == 'd' ? !digit : text[i] != kForm[i]) return false;
+  }
+  const auto number = [&text](size_t from, size_t digits) {
+    return std::stoi(text.substr(from, digits));
+  };
+  const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
+  const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap)) return false;
+  if (hour > 23 || minute > 59 || second > 59) return false;
+  at = int64_t(DaysFromCivil(y, unsigned(m), unsigned(d))) * kSecondsPerDay + hour * 3600 +
+       minute * 60 + second;
+  return true;
 }
 
 int CalendarDay(int64_t at) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "record/calendar.h"
@@ -30,14 +31,15 @@ int Percent(double chance) {
   return std::min(99, int(std::lround(chance * 100)));
 }
 
-// "1 element", "2 elements".
-std::string Count(int n, const char* thing) {
+constexpr size_t kWidth = 80;
+
+}  // namespace
+
+std::string Count(int64_t n, const char* thing) {
   return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
-// `text` wrapped at its spaces within kWidth columns, each later line indented by `indent`.
-constexpr size_t kWidth = 80;
-std::string Wrapped(const std::string& text, size_t indent = 2) {
+std::string Wrapped(const std::string& text, size_t indent) {
   std::string out, line;
   size_t start = 0;
   while (start < text.size()) {
@@ -55,9 +57,8 @@ std::string Wrapped(const std::string& text, size_t indent = 2) {
   return out + line + "\n";
 }
 
-// Each period in three lines, each cell four columns, right-aligned: the atomic numbers, the
-// symbols, the chances of recall with the marks.
-std::string MapRows(const Summary& summary, bool colour) {
+std::string TableMap(const std::vector<std::string>& symbols,
+                     const std::function<std::string(int number)>& cell) {
   std::string out = "Group   ";
   for (int g = 1; g <= 18; ++g) {
     char head[8];
@@ -83,16 +84,12 @@ std::string MapRows(const Summary& summary, bool colour) {
         for (std::string& line : lines) line += "    ";
         continue;
       }
-      const Look& look = kLooks[int(summary.stands[size_t(n)])];
-      char cell[16];
-      std::snprintf(cell, sizeof cell, "%4d", n);
-      lines[0] += cell;
-      std::snprintf(cell, sizeof cell, "%4.2s", summary.symbols[size_t(n)].c_str());
-      lines[1] += cell;
-      const double chance = summary.recall[size_t(n)];
-      const std::string percent = chance < 0 ? "" : std::to_string(Percent(chance));
-      std::snprintf(cell, sizeof cell, "%3s%c", percent.c_str(), look.mark);
-      lines[2] += colour ? std::string(look.colour) + cell + "\x1b[0m" : std::string(cell);
+      char text[16];
+      std::snprintf(text, sizeof text, "%4d", n);
+      lines[0] += text;
+      std::snprintf(text, sizeof text, "%4.2s", symbols[size_t(n)].c_str());
+      lines[1] += text;
+      lines[2] += cell(n);
     }
     for (std::string& line : lines) {
       while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -102,14 +99,18 @@ std::string MapRows(const Summary& summary, bool colour) {
   return out;
 }
 
-std::string CsvField(std::string field) {
-  if (!field.empty() && std::string("=+-@\t\r").find(field[0]) != std::string::npos) {
-    field.insert(0, "'");
-  }
-  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
-  std::string quoted = "\"";
-  for (char c : field) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
+namespace {
+
+// The map with the chances of recall and the marks under the symbols.
+std::string MapRows(const Summary& summary, bool colour) {
+  return TableMap(summary.symbols, [&summary, colour](int n) {
+    const Look& look = kLooks[int(summary.stands[size_t(n)])];
+    const double chance = summary.recall[size_t(n)];
+    const std::string percent = chance < 0 ? "" : std::to_string(Percent(chance));
+    char cell[16];
+    std::snprintf(cell, sizeof cell, "%3s%c", percent.c_str(), look.mark);
+    return colour ? std::string(look.colour) + cell + "\x1b[0m" : std::string(cell);
+  });
 }
 
 const char* const kGivens[] = {"name", "number", "symbol"};
@@ -137,17 +138,15 @@ int Percentage(int part, int whole) {
   return (part * 200 + whole) / (2 * whole);
 }
 
-// The review schedule as it has learnt this learner from their latest answers: the chances
-// shown are its own.
-std::unique_ptr<ReviewSchedule> LearntSchedule(const std::vector<AnswerRow>& rows,
-                                               const std::vector<FactState>& facts) {
+// The latest answers the schedule learns the learner from.
+std::vector<Review> Latest(const std::vector<AnswerRow>& rows) {
   std::vector<Review> latest;
   for (size_t i = rows.size(); i-- > 0 && latest.size() < size_t(kScheduleWindow);) {
     Review review;
     if (ReviewOf(rows[i], review)) latest.push_back(review);
   }
   std::reverse(latest.begin(), latest.end());
-  return ScheduleFrom(latest, facts);
+  return latest;
 }
 
 // Where element `n` stands, from the states of its facts and the chances the schedule gives
@@ -236,9 +235,18 @@ std::string Totals(const Summary& summary) {
 
 }  // namespace
 
+std::vector<Stand> StandsOf(const std::vector<FactState>& facts, const std::vector<Review>& latest,
+                            int64_t now) {
+  const std::unique_ptr<ReviewSchedule> schedule = ScheduleFrom(latest, facts);
+  std::vector<Stand> stands(kElements + 1, Stand::NotMet);
+  for (int n = 1; n <= kElements; ++n) stands[size_t(n)] = StandOf(n, facts, *schedule, now);
+  return stands;
+}
+
 Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactState>& facts,
                   const std::vector<int>& shown, int64_t now) {
-  const std::unique_ptr<ReviewSchedule> schedule = LearntSchedule(rows, facts);
+  // The review schedule as it has learnt this learner: the chances shown are its own.
+  const std::unique_ptr<ReviewSchedule> schedule = ScheduleFrom(Latest(rows), facts);
   const int today = CalendarDay(now);
   Summary s;
   s.stands.assign(kElements + 1, Stand::NotMet);
@@ -308,16 +316,6 @@ std::string ProgressList(const Summary& summary, int answers) {
     out += Wrapped(line + ".");
   }
   return out + "\n" + Totals(summary);
-}
-
-std::string AnswersCsv(const std::vector<AnswerRow>& rows) {
-  std::string out = "when,number,symbol,name,given,asked,answer,right\r\n";
-  for (const AnswerRow& r : rows) {
-    out += CsvField(r.when) + "," + std::to_string(r.number) + "," + CsvField(r.symbol) + "," +
-           CsvField(r.name) + "," + CsvField(r.given) + "," + CsvField(r.asked) + "," +
-           CsvField(r.answer) + "," + (r.right ? "1" : "0") + "\r\n";
-  }
-  return out;
 }
 
 std::string ProgressJson(const Summary& summary) {

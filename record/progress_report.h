@@ -1,15 +1,17 @@
 // What the learner sees of their record: a map of the periodic table with every element
 // marked by where they stand, its symbol and the chance they recall it now; the counts,
 // today's answers, what is due by tomorrow, the most missed and the share of right answers
-// for each kind of question; and every answer as CSV.
+// for each kind of question.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "record/answer_csv.h"
 #include "record/facts.h"
 
 namespace record {
@@ -39,15 +41,26 @@ struct Summary {
 Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactState>& facts,
                   const std::vector<int>& shown, int64_t now);
 
+// Where the learner stands with every element, by atomic number, as Summarize tells it: from
+// their facts' states and their latest answers (at most kScheduleWindow, in order).
+std::vector<Stand> StandsOf(const std::vector<FactState>& facts, const std::vector<Review>& latest,
+                            int64_t now);
+
+// "1 element", "2 elements".
+std::string Count(int64_t n, const char* thing);
+// `text` wrapped at its spaces within 80 columns, each later line indented by `indent`.
+std::string Wrapped(const std::string& text, size_t indent = 2);
+
+// The periodic table in 80 columns, each period in three lines of cells four columns wide,
+// right-aligned: the atomic numbers, the symbols (by atomic number), and `cell` of each element.
+std::string TableMap(const std::vector<std::string>& symbols,
+                     const std::function<std::string(int number)>& cell);
+
 // The report, within 80 columns, words wrapped; `colour`: ANSI colours on the marks.
 std::string ProgressReport(const Summary& summary, int answers, bool colour);
 // The same with an element a line in place of the map, for a screen reader: its number,
 // symbol and name, where it stands and its chance of recall.
 std::string ProgressList(const Summary& summary, int answers);
-
-// Every answer, one row each, under the header when,number,symbol,name,given,asked,answer,right
-// (RFC 4180; a field a spreadsheet would take for a formula starts with a ').
-std::string AnswersCsv(const std::vector<AnswerRow>& rows);
 
 // The same for the web page to lay out: {"stands": [...118 words], "symbols": [...],
 // "recall": [... 0 to 1, or null], "counts": {...}, "today": {"answers": n, "missed": n},

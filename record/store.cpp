@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "record/calendar.h"
 
@@ -450,7 +451,8 @@ void Store::Answer(const Element& element, Kind given, Kind asked, const std::st
   const int64_t at = Now();
   const Review review{at, CalendarDay(at), {element.number, given, asked}, right};
   if (!Step(KeptStatement::Begin, "BEGIN IMMEDIATE")) return Fail("keep an answer");
-  bool ok = InsertAnswer(at, element, review.fact, typed, right);
+  bool ok = InsertAnswer({"", at, element.number, element.symbol, element.name, KindName(given),
+                          KindName(asked), typed, right});
   const int64_t turn = turns_.Of(sqlite3_last_insert_rowid(db_), review);
   if (ok && element.number >= 1 && element.number <= kElements) {
     // Another session may have answered it since: its state as the record has it now.
@@ -466,20 +468,99 @@ void Store::Answer(const Element& element, Kind given, Kind asked, const std::st
   if (schedule_) schedule_->Take(review);
 }
 
-bool Store::InsertAnswer(int64_t at, const Element& element, const Fact& fact,
-                         const std::string& typed, bool right) {
+bool Store::InsertAnswer(const AnswerRow& row) {
   Statement s(Kept(KeptStatement::InsertAnswer,
                    "INSERT INTO answers (at, number, symbol, name, given, asked, answer, right)"
                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-  s.Bind(1, at);
-  s.Bind(2, int64_t(element.number));
-  s.Bind(3, element.symbol);
-  s.Bind(4, element.name);
-  s.Bind(5, std::string(KindName(fact.given)));
-  s.Bind(6, std::string(KindName(fact.asked)));
-  s.Bind(7, typed);
-  s.Bind(8, int64_t(right));
+  s.Bind(1, row.at);
+  s.Bind(2, int64_t(row.number));
+  s.Bind(3, row.symbol);
+  s.Bind(4, row.name);
+  s.Bind(5, row.given);
+  s.Bind(6, row.asked);
+  s.Bind(7, row.answer);
+  s.Bind(8, int64_t(row.right));
   return s.Done();
+}
+
+namespace {
+
+// What makes an answer the same answer: its time, element, kinds, what was typed and right.
+std::string AnswerKey(int64_t at, int number, const std::string& given, const std::string& asked,
+                      const std::string& answer, bool right) {
+  return std::to_string(at) + '\0' + std::to_string(number) + '\0' + given + '\0' + asked + '\0' +
+         answer + '\0' + (right ? '1' : '0');
+}
+
+}  // namespace
+
+int64_t Store::Import(std::vector<AnswerRow> rows) {
+  if (!Opened()) return -1;
+  sqlite3_busy_timeout(db_, kOpenBusyMillis);  // a session answering meanwhile is waited for
+  int64_t added = 0;
+  bool ok = Execute("BEGIN IMMEDIATE") && InsertNew(rows, added);
+  if (ok && added > 0) ok = NumberInTimeOrder() && Execute("DELETE FROM facts") && RebuildFacts();
+  ok = ok && Execute("COMMIT");
+  if (db_) sqlite3_busy_timeout(db_, kBusyMillis);
+  if (!ok) {
+    if (db_) {
+      failure_ = std::string("add the answers: ") + sqlite3_errmsg(db_);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Fail("");
+    return -1;
+  }
+  schedule_.reset();
+  turns_ = Turns{};
+  return added;
+}
+
+// The answers of `rows` the record does not hold, added in time order.
+bool Store::InsertNew(std::vector<AnswerRow>& rows, int64_t& added) {
+  if (rows.empty()) return true;
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const AnswerRow& a, const AnswerRow& b) { return a.at < b.at; });
+  std::unordered_map<std::string, int> held;
+  Statement s(db_,
+              "SELECT at, number, given, asked, answer, right FROM answers"
+              " WHERE at BETWEEN ? AND ?");
+  s.Bind(1, rows.front().at);
+  s.Bind(2, rows.back().at);
+  if (!s.ok()) return false;
+  while (s.Row()) {
+    ++held[AnswerKey(s.Int64(0), s.Int(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5) != 0)];
+  }
+  for (const AnswerRow& row : rows) {
+    auto it = held.find(AnswerKey(row.at, row.number, row.given, row.asked, row.answer, row.right));
+    if (it != held.end() && it->second > 0) {
+      --it->second;
+      continue;
+    }
+    if (!InsertAnswer(row)) return false;
+    ++added;
+  }
+  return true;
+}
+
+// The answers numbered again in the order of their times (of one time, as they were), where
+// an added one came before one kept: the memories, the schedule and every reader take them in
+// the order of their ids.
+bool Store::NumberInTimeOrder() {
+  bool ok = false;
+  const int64_t out_of_order = PragmaValue(
+      db_,
+      "SELECT count(*) FROM (SELECT at, lag(at) OVER (ORDER BY id) AS before FROM answers)"
+      " WHERE at < before",
+      ok);
+  if (!ok) return false;
+  if (out_of_order == 0) return true;
+  return Execute(
+      "CREATE TEMP TABLE merged AS SELECT at, number, symbol, name, given, asked, answer, right"
+      " FROM answers ORDER BY at, id;"
+      "DELETE FROM answers;"
+      "INSERT INTO answers (at, number, symbol, name, given, asked, answer, right)"
+      " SELECT at, number, symbol, name, given, asked, answer, right FROM merged ORDER BY rowid;"
+      "DROP TABLE merged");
 }
 
 bool Store::LoadFact(const Fact& fact) {

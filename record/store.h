@@ -49,6 +49,14 @@ class Store : public Recorder {
   void Shown(const Element& element, const char* how) override;
   int ReviewPick(int low, int high, Kind given) override;
 
+  // Adds the answers of `rows` (in any order) that the record does not hold yet: an answer is
+  // one kept already where its time, element, kinds of question, what was typed and whether it
+  // was right are the same, as many times as the record holds it. The answers are then numbered
+  // in time order and the memory of every fact taken again from them all: all of it in one
+  // transaction, or nothing. How many were added; -1, with failure() saying why, where they
+  // cannot be.
+  int64_t Import(std::vector<AnswerRow> rows);
+
   std::vector<AnswerRow> Answers();
   // How many element screens were shown of each element, by atomic number (0 to 118).
   std::vector<int> ShownCounts();
@@ -66,8 +74,9 @@ class Store : public Recorder {
   void Close();
   sqlite3_stmt* Kept(KeptStatement which, const char* sql);
   bool Step(KeptStatement which, const char* sql);
-  bool InsertAnswer(int64_t at, const Element& element, const Fact& fact, const std::string& typed,
-                    bool right);
+  bool InsertAnswer(const AnswerRow& row);
+  bool InsertNew(std::vector<AnswerRow>& rows, int64_t& added);
+  bool NumberInTimeOrder();
   bool MakeRecord(const std::string& path);
   bool OpenToReadOnly(const std::string& path);
   bool IsRecord(int& version);

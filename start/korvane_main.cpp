@@ -1,23 +1,22 @@
 // KORVANE, the main program, on the front end the settings ask for, with the learner's
 // record; or, asked with an option, what the record holds.
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "korvane/korvane.h"
 #include "record/calendar.h"
 #include "record/progress_report.h"
 #include "record/store.h"
+#include "start/answer_files.h"
+#include "start/pager.h"
 #include "start/runner.h"
 #include "start/settings.h"
 
@@ -77,44 +76,6 @@ int Forget(const std::string& path, bool asked) {
   return 0;
 }
 
-// Whether `program` is an executable in a folder of PATH.
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  for (size_t start = 0, end; start <= folders.size(); start = end + 1) {
-    end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string folder = folders.substr(start, end - start);
-    if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-// `text` on standard output; on a terminal that has fewer rows than it has lines, through the
-// learner's pager as git does it: $PAGER (through the shell, as it may carry options), else
-// less, with LESS=FRX where LESS is not set (it ends at once where all fits, keeps the colours
-// and leaves the text on the screen). Where there is no pager, the text goes out as it is.
-void Show(const std::string& text) {
-  struct winsize size {};
-  const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
-  const bool fits = !::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 ||
-                    size.ws_row == 0 || lines < size.ws_row;
-  const char* setting = std::getenv("PAGER");
-  const std::string pager = setting ? setting : OnPath("less") ? "less" : "";
-  if (!fits && !pager.empty() && pager != "cat") {
-    ::setenv("LESS", "FRX", 0);
-    std::fflush(stdout);
-    ::signal(SIGPIPE, SIG_IGN);  // a pager left early is no fault
-    if (FILE* out = ::popen(pager.c_str(), "w")) {
-      std::fwrite(text.data(), 1, text.size(), out);
-      // 127: the shell found no such pager.
-      const int status = ::pclose(out);
-      if (!(WIFEXITED(status) && WEXITSTATUS(status) == 127)) return;
-    }
-  }
-  std::fputs(text.c_str(), stdout);
-}
-
 // --progress [--csv | --list]: what the record holds, read only.
 int Progress(const std::string& path, const std::string& form) {
   record::Store store;
@@ -133,26 +94,52 @@ int Progress(const std::string& path, const std::string& form) {
                       std::getenv("NO_COLOR") == nullptr;
   const record::Summary summary =
       record::Summarize(rows, store.Facts(), store.ShownCounts(), record::Now());
-  Show(form == "--list" ? record::ProgressList(summary, int(rows.size()))
-                        : record::ProgressReport(summary, int(rows.size()), colour));
+  start::ShowPaged(form == "--list" ? record::ProgressList(summary, int(rows.size()))
+                                    : record::ProgressReport(summary, int(rows.size()), colour));
   return 0;
 }
 
-// --progress [--csv | --list] prints the record, --forget [--yes] deletes it.
+// --progress [--csv | --list] prints the record, --forget [--yes] deletes it, --import FILE adds
+// a file's answers to it.
 int RecordCommand(int argc, char** argv, const std::string& path) {
   const std::string command = argv[1], option = argc > 2 ? argv[2] : "";
   if (argc > 3 ||
       (command == "--progress" && !option.empty() && option != "--csv" && option != "--list") ||
       (command == "--forget" && !option.empty() && option != "--yes") ||
-      (command != "--progress" && command != "--forget")) {
-    std::fprintf(stderr, "tessivar: --progress [--csv | --list] or --forget [--yes]\n");
+      (command == "--import" && option.empty()) ||
+      (command != "--progress" && command != "--forget" && command != "--import")) {
+    std::fprintf(stderr,
+                 "tessivar: --progress [--csv | --list], --forget [--yes], --import FILE or "
+                 "--class [--csv] FILE...\n");
     return 2;
   }
   if (path.empty()) {
     std::fprintf(stderr, "tessivar: no record is kept (TESSIVAR_RECORD=off)\n");
     return 1;
   }
+  if (command == "--import") return start::ImportAnswers(path, option);
   return command == "--forget" ? Forget(path, option == "--yes") : Progress(path, option);
+}
+
+// --class [--csv] [--] FILE...: a class's files of answers, the record not needed.
+int ClassCommand(int argc, char** argv) {
+  bool csv = false, options = true;
+  std::vector<std::string> files;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options && arg == "--csv") {
+      csv = true;
+    } else if (options && arg == "--") {
+      options = false;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "tessivar: --class [--csv] FILE...: the files of the class's answers\n");
+    return 2;
+  }
+  return start::ShowClass(files, csv);
 }
 
 }  // namespace
@@ -163,6 +150,7 @@ int main(int argc, char** argv) {
 #endif
   std::string path, error;
   const bool placed = record::RecordPath(path, error);
+  if (argc > 1 && std::strcmp(argv[1], "--class") == 0) return ClassCommand(argc, argv);
   if (argc > 1) {
     if (!placed) {
       std::fprintf(stderr, "tessivar: %s\n", start::Printable(error).c_str());

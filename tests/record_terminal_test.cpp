@@ -1,7 +1,7 @@
 // The learner's record as a learner keeps it, in a real terminal: a quiz's answers listed
 // by `tessivar --progress --csv`, a missed element asked again when review is asked for, a
 // damaged record that never stops a session, a kill that loses at most the answer in flight,
-// and two sessions at once that both record.
+// two sessions at once that both record, and answers read from files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -283,11 +284,10 @@ TEST(RecordTerminal, TheReportFitsTheTerminalOrGoesThroughThePager) {
 // by --forget.
 TEST(RecordTerminal, RecordsOutOfReachReadOnlyOrBehindALink) {
   TempDir dir;
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
-                                               std::filesystem::perms::group_read |
-                                               std::filesystem::perms::group_exec |
-                                               std::filesystem::perms::others_read |
-                                               std::filesystem::perms::others_exec);
+  std::filesystem::permissions(
+      dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                      std::filesystem::perms::others_exec);
   const std::string tessivar = std::string(TESSIVAR_BUILD_DIR) + "/tessivar";
   if (RunAsAnotherUser("test -x " + tessivar).status != 0) {
     GTEST_SKIP() << "another user cannot run " << tessivar;
@@ -335,3 +335,64 @@ TEST(RecordTerminal, RecordsOutOfReachReadOnlyOrBehindALink) {
 }
 
 }  // namespace
+
+// Answers from another device added with --import, each once, and a bad file refused whole;
+// a class's files shown with --class, a bar on the terminal's last row while they are read
+// and none where the output is not a terminal.
+TEST(RecordTerminal, AnswersFromAFileAndAClassView) {
+  TempDir dir;
+  const std::string record = dir.File("record.sqlite3");
+  const std::string when = []() {
+    const int64_t yesterday = std::time(nullptr) - 86400;
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&yesterday));
+    return std::string(text);
+  }();
+  const std::string header = "when,number,symbol,name,given,asked,answer,right\r\n";
+  dir.Write("ada.csv", header + when + ",26,Fe,Iron,name,number,26,1\r\n" + when +
+                           ",26,Fe,Iron,name,symbol,Fe,1\r\n");
+  dir.Write("bad.csv", header + when + ",26,Fe,Iron,name,number,26,1\r\n" + when +
+                           ",119,,,name,number,119,1\r\n");
+  EXPECT_EQ(TessivarStatus(record, "--import " + dir.File("ada.csv")),
+            std::make_pair("2 answers of " + dir.File("ada.csv") +
+                               " added to the learner's record (0 of them in it already).\n",
+                           0));
+  EXPECT_EQ(TessivarStatus(record, "--import " + dir.File("ada.csv")).first.substr(0, 9),
+            "0 answers");
+  const auto [refused, status] = TessivarStatus(record, "--import " + dir.File("bad.csv"));
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(refused.find("bad.csv line 3: no element has this number (1 to 118): 119"),
+            std::string::npos)
+      << refused;
+  EXPECT_NE(refused.find("nothing of " + dir.File("bad.csv") + " is added"), std::string::npos);
+  EXPECT_EQ(Tessivar(record, "--progress --csv"), header + when +
+                                                      ",26,Fe,Iron,name,number,26,1\r\n" + when +
+                                                      ",26,Fe,Iron,name,symbol,Fe,1\r\n");
+  EXPECT_EQ(TessivarStatus(record, "--import").second, 2);
+
+  const std::string files = dir.File("ada.csv") + " " + dir.File("bad.csv");
+  const auto [report, left_out] = TessivarStatus("off", "--class " + files);
+  EXPECT_EQ(left_out, 1);  // the bad file is left out, and said
+  EXPECT_NE(report.find("a class of 1 learner, 2 answers."), std::string::npos) << report;
+  EXPECT_NE(report.find("\nada "), std::string::npos) << report;
+  EXPECT_NE(report.find("bad.csv line 3"), std::string::npos) << report;
+  EXPECT_EQ(report.find('\x1b'), std::string::npos) << "no bar where it is not a terminal";
+  EXPECT_EQ(TessivarStatus("off", "--class").second, 2);
+  // On a terminal of 25 rows: the bar on row 25, taken away at the end.
+  dir.Write("class.sh", "#!/bin/sh\nexec " + std::string(TESSIVAR_BUILD_DIR) +
+                            "/tessivar --class --csv " + files + "\n");
+  ::chmod(dir.File("class.sh").c_str(), 0755);
+  PtyProgram terminal(dir.File("class.sh"), dir.path());
+  EXPECT_GE(terminal.Wait(10), 0);
+  terminal.ReadFor(0.2);
+  const std::string& out = terminal.output();
+  EXPECT_NE(out.find("\x1b"
+                     "7\x1b[25;1H\x1b[2KReading 2 files "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\x1b[25;1H\x1b[2K\x1b"
+                     "8"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("learner,answers,days,known,last_day"), std::string::npos) << out;
+}

@@ -1,0 +1,171 @@
+#include "record/class_view.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "record/answer_csv.h"
+#include "record/calendar.h"
+#include "record/element_names.h"
+#include "record/progress_report.h"
+#include "record/review_schedule.h"
+
+namespace record {
+
+int LearnerResult::Known() const {
+  return int(std::count(knows.begin(), knows.end(), true));
+}
+
+// CalendarDay at most once a quarter hour of the learner's answers: a local day begins on a
+// quarter hour in every time zone there is.
+int LearnerTally::DayOf(int64_t at) {
+  constexpr int64_t kQuarter = 15 * 60;
+  const int64_t bucket = at >= 0 ? at / kQuarter : (at - kQuarter + 1) / kQuarter;
+  if (bucket != day_bucket_) day_bucket_ = bucket, day_ = CalendarDay(at);
+  return day_;
+}
+
+void LearnerTally::Take(const AnswerRow& row) {
+  Fact fact{row.number};
+  if (row.number < 1 || row.number > kElements || !KindFromName(row.given, fact.given) ||
+      !KindFromName(row.asked, fact.asked)) {
+    return;
+  }
+  answers_.push_back({row.at, DayOf(row.at), int16_t(fact.Index()), row.right});
+}
+
+LearnerResult LearnerTally::Result(std::string name, int64_t now) {
+  std::stable_sort(answers_.begin(), answers_.end(),
+                   [](const Answer& a, const Answer& b) { return a.at < b.at; });
+  LearnerResult r;
+  r.name = std::move(name);
+  r.answers = int64_t(answers_.size());
+  r.knows.assign(kElements + 1, false);
+  r.misses.assign(kElements + 1, 0);
+  std::vector<FactState> facts(kFactSlots);
+  const fsrs::Model model;
+  Turns turns;
+  std::vector<Review> latest;
+  for (size_t i = 0; i < answers_.size(); ++i) {
+    const Answer& a = answers_[i];
+    const Review review{
+        a.at, a.day, {a.fact / 9, Kind((a.fact % 9) / 3), Kind(a.fact % 3)}, a.right};
+    TakeInTurn(facts, turns, model, int64_t(i + 1), review);
+    if (answers_.size() - i <= size_t(kScheduleWindow)) latest.push_back(review);
+    r.days += i == 0 || a.day != answers_[i - 1].day;
+    r.misses[size_t(review.fact.number)] += !a.right;
+  }
+  if (answers_.empty()) return r;
+  r.last_day = answers_.back().day;
+  const std::vector<Stand> stands = StandsOf(facts, latest, now);
+  for (int n = 1; n <= kElements; ++n) r.knows[size_t(n)] = stands[size_t(n)] == Stand::Known;
+  return r;
+}
+
+ClassView ClassOf(std::vector<LearnerResult> learners) {
+  ClassView view;
+  view.known_by.assign(kElements + 1, 0);
+  view.missed_by.assign(kElements + 1, 0);
+  view.misses.assign(kElements + 1, 0);
+  for (const LearnerResult& learner : learners) {
+    view.answers += learner.answers;
+    for (size_t n = 1; n <= size_t(kElements); ++n) {
+      view.known_by[n] += learner.knows[n];
+      view.missed_by[n] += learner.misses[n] > 0;
+      view.misses[n] += learner.misses[n];
+    }
+  }
+  view.learners = std::move(learners);
+  return view;
+}
+
+namespace {
+
+std::string DayText(int day) {
+  return day < 0 ? "-" : UtcText(int64_t(day) * kSecondsPerDay).substr(0, 10);
+}
+
+// The elements missed most often, up to ten, the most first, then by number.
+std::vector<int> MostMissed(const ClassView& view) {
+  std::vector<int> order;
+  for (int n = 1; n <= kElements; ++n) {
+    if (view.misses[size_t(n)] > 0) order.push_back(n);
+  }
+  std::stable_sort(order.begin(), order.end(), [&view](int a, int b) {
+    return view.misses[size_t(a)] > view.misses[size_t(b)];
+  });
+  if (order.size() > 10) order.resize(10);
+  return order;
+}
+
+// The learner's name cut to `width` columns (counting characters, not the bytes of UTF-8).
+std::string Cut(const std::string& name, size_t width) {
+  std::string out;
+  size_t columns = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if ((name[i] & 0xC0) != 0x80 && ++columns > width) break;
+    out += name[i];
+  }
+  return out + std::string(width - std::min(width, columns), ' ');
+}
+
+}  // namespace
+
+std::string ClassReport(const ClassView& view, const std::vector<std::string>& left_out) {
+  const int size = int(view.learners.size());
+  std::vector<std::string> symbols(kElements + 1);
+  for (int n = 1; n <= kElements; ++n) symbols[size_t(n)] = ElementSymbol(n);
+  std::string out = Wrapped("Tessivar: a class of " + Count(size, "learner") + ", " +
+                            Count(view.answers, "answer") + ".") +
+                    "\n";
+  out += TableMap(symbols, [&view](int n) {
+    char cell[16];
+    std::snprintf(cell, sizeof cell, "%4d", view.known_by[size_t(n)]);
+    return std::string(cell);
+  });
+  out += "\n" +
+         Wrapped("Under each element: its symbol, then how many of the " + Count(size, "learner") +
+                     " know it now (every fact of it recalled nine times in ten now "
+                     "and a week from now, as review judges each learner).",
+                 0);
+  std::string missed = "Most missed by the class:";
+  const std::vector<int> most = MostMissed(view);
+  if (most.empty()) missed += " none";
+  for (size_t i = 0; i < most.size(); ++i) {
+    const size_t n = size_t(most[i]);
+    missed += std::string(i ? ", " : " ") + ElementName(int(n)) + " (" +
+              std::to_string(view.misses[n]) + " by " + Count(view.missed_by[n], "learner") + ")";
+  }
+  out += "\n" + Wrapped(missed + ".") + "\n";
+  out += "Learner                         Answers   Days  Known  Last day\n";
+  for (const LearnerResult& l : view.learners) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %8lld %6d %6d  %s\n", Cut(l.name, 30).c_str(),
+                  static_cast<long long>(l.answers), l.days, l.Known(),
+                  DayText(l.last_day).c_str());
+    out += line;
+  }
+  if (!left_out.empty()) {
+    out += "\n" + Wrapped("Left out, not read as a learner's answers (" +
+                              Count(int64_t(left_out.size()), "file") + "):",
+                          0);
+    for (const std::string& file : left_out) out += "  " + Wrapped(file, 4);
+  }
+  return out;
+}
+
+std::string ClassCsv(const ClassView& view) {
+  std::string out = "learner,answers,days,known,last_day\r\n";
+  for (const LearnerResult& l : view.learners) {
+    out += CsvField(l.name) + "," + std::to_string(l.answers) + "," + std::to_string(l.days) + "," +
+           std::to_string(l.Known()) + "," + (l.last_day < 0 ? "" : DayText(l.last_day)) + "\r\n";
+  }
+  out += "\r\nnumber,symbol,name,known_by,missed,missed_by\r\n";
+  for (int n = 1; n <= kElements; ++n) {
+    out += std::to_string(n) + "," + ElementSymbol(n) + "," + ElementName(n) + "," +
+           std::to_string(view.known_by[size_t(n)]) + "," + std::to_string(view.misses[size_t(n)]) +
+           "," + std::to_string(view.missed_by[size_t(n)]) + "\r\n";
+  }
+  return out;
+}
+
+}  // namespace record

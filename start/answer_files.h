@@ -1,0 +1,17 @@
+// The commands that read files of answers (as `--progress --csv` writes them): one learner's,
+// added to their record; a class's, shown together.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace start {
+
+// --import FILE: the answers of `file` the record at `record` does not hold yet, added; nothing
+// where a line of it is not understood. The exit status.
+int ImportAnswers(const std::string& record, const std::string& file);
+
+// --class [--csv] FILE...: each file one learner, named by its file name.
+int ShowClass(const std::vector<std::string>& files, bool csv);
+
+}  // namespace start

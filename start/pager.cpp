@@ -1,0 +1,100 @@
+#include "start/pager.h"
+
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace start {
+
+namespace {
+
+// Whether `program` is an executable in a folder of PATH.
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (size_t start = 0, end; start <= folders.size(); start = end + 1) {
+    end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = folders.substr(start, end - start);
+    if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+int64_t Millis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void ShowPaged(const std::string& text) {
+  struct winsize size {};
+  const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+  const bool fits = !::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 ||
+                    size.ws_row == 0 || lines < size.ws_row;
+  const char* setting = std::getenv("PAGER");
+  const std::string pager = setting ? setting : OnPath("less") ? "less" : "";
+  if (!fits && !pager.empty() && pager != "cat") {
+    ::setenv("LESS", "FRX", 0);
+    std::fflush(stdout);
+    ::signal(SIGPIPE, SIG_IGN);  // a pager left early is no fault
+    if (FILE* out = ::popen(pager.c_str(), "w")) {
+      std::fwrite(text.data(), 1, text.size(), out);
+      // 127: the shell found no such pager.
+      const int status = ::pclose(out);
+      if (!(WIFEXITED(status) && WEXITSTATUS(status) == 127)) return;
+    }
+  }
+  std::fputs(text.c_str(), stdout);
+}
+
+ProgressBar::ProgressBar(std::string what, uint64_t total) : what_(std::move(what)), total_(total) {
+  struct winsize size {};
+  const char* term = std::getenv("TERM");
+  if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+      size.ws_row > 0 && size.ws_col >= 20 && term && std::strcmp(term, "dumb") != 0) {
+    rows_ = size.ws_row, columns_ = size.ws_col;
+  }
+}
+
+ProgressBar::~ProgressBar() {
+  if (!drawn_) return;
+  // The bar's row cleared, the cursor back where it was.
+  std::printf(
+      "\x1b"
+      "7\x1b[%d;1H\x1b[2K\x1b"
+      "8",
+      rows_);
+  std::fflush(stdout);
+}
+
+void ProgressBar::Show(uint64_t done) {
+  if (rows_ == 0 || total_ == 0) return;
+  const int64_t now = Millis();
+  if (drawn_ && now - drawn_at_ < 100) return;
+  drawn_ = true, drawn_at_ = now;
+  const uint64_t part = std::min(done, total_);
+  const int percent = int(part * 100 / total_);
+  const std::string label = what_ + " " + std::to_string(percent) + " % ";
+  const int width = std::max(0, std::min(columns_ - 1, 80) - int(label.size()) - 2);
+  const int filled = int(part * uint64_t(width) / total_);
+  const std::string bar = label + "[" + std::string(size_t(filled), '#') +
+                          std::string(size_t(width - filled), '.') + "]";
+  std::printf(
+      "\x1b"
+      "7\x1b[%d;1H\x1b[2K%s\x1b"
+      "8",
+      rows_, bar.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace start

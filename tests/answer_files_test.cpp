@@ -1,0 +1,330 @@
+// Files of answers: a CSV as the program writes it read back whole; a file that is not one
+// refused line by line; one learner's answers from two devices added to one record, each
+// answer once, as if every answer had been given in one place; a class's files counted as a
+// teacher counts them by hand.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include "record/answer_csv.h"
+#include "record/answer_log.h"
+#include "record/calendar.h"
+#include "record/class_view.h"
+#include "record/store.h"
+#include "tests/support/session.h"
+
+using namespace testing_support;
+
+namespace {
+
+using record::AnswerRow;
+
+constexpr int64_t kHour = 3600, kDay = 24 * kHour;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+AnswerRow Row(int64_t at, int number, const char* symbol, const char* name, const char* given,
+              const char* asked, const std::string& answer, bool right) {
+  return {record::UtcText(at), at, number, symbol, name, given, asked, answer, right};
+}
+
+// A turn given the name: its number and its symbol asked.
+std::vector<AnswerRow> Turn(int64_t at, int number, const char* symbol, const char* name,
+                            bool number_right, bool symbol_right) {
+  return {Row(at, number, symbol, name, "name", "number",
+              number_right ? std::to_string(number) : "0", number_right),
+          Row(at + 3, number, symbol, name, "name", "symbol", symbol_right ? symbol : "Xx",
+              symbol_right)};
+}
+
+std::vector<AnswerRow> Join(std::initializer_list<std::vector<AnswerRow>> parts) {
+  std::vector<AnswerRow> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::string Csv(const std::vector<AnswerRow>& rows) {
+  return record::AnswersCsv(rows);
+}
+
+// The same answers, field by field.
+void ExpectSameAnswers(const std::vector<AnswerRow>& a, const std::vector<AnswerRow>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].when, b[i].when) << i;
+    EXPECT_EQ(a[i].at, b[i].at) << i;
+    EXPECT_EQ(a[i].number, b[i].number) << i;
+    EXPECT_EQ(a[i].symbol + a[i].name + a[i].given + a[i].asked,
+              b[i].symbol + b[i].name + b[i].given + b[i].asked)
+        << i;
+    EXPECT_EQ(a[i].answer, b[i].answer) << i;
+    EXPECT_EQ(a[i].right, b[i].right) << i;
+  }
+}
+
+TEST(AnswerFiles, WhatTheCsvWritesComesBackWhole) {
+  const int64_t t = record::Now() - kDay;
+  const std::vector<AnswerRow> rows = {
+      Row(t, 26, "Fe", "Iron", "name", "number", "26", true),
+      Row(t + 1, 26, "Fe", "Iron", "name", "symbol", "Fx, \"y\"", false),
+      Row(t + 2, 8, "O", "Oxygen", "number", "name", "=HYPERLINK(\"x\")", false),
+      Row(t + 3, 8, "O", "Oxygen", "number", "symbol", "-1", false),
+      Row(t + 4, 1, "", "", "symbol", "name", "line\r\nbreak", false),  // an old record's row
+      Row(t + 5, 118, "Og", "Oganesson", "symbol", "number", "", false),
+  };
+  const std::string csv = Csv(rows);
+  const record::CsvAnswers read = record::ReadAnswersCsv(csv);
+  EXPECT_EQ(read.fault_count, 0) << (read.faults.empty() ? "" : read.faults[0].reason);
+  ExpectSameAnswers(read.rows, rows);
+  // In pieces of any size, with LF line ends, with a byte-order mark and no last line end.
+  std::string lf;
+  for (char c : csv) {
+    if (c != '\r' || lf.empty()) lf += c;
+  }
+  const std::string variants[] = {"\xEF\xBB\xBF" + csv, csv.substr(0, csv.size() - 2)};
+  for (const std::string& text : variants) {
+    std::vector<AnswerRow> got;
+    record::AnswerCsvReader reader([&got](const AnswerRow& row) { got.push_back(row); });
+    for (size_t i = 0; i < text.size(); i += 7)
+      reader.Feed(text.data() + i, std::min<size_t>(7, text.size() - i));
+    reader.End();
+    EXPECT_EQ(reader.fault_count(), 0);
+    ExpectSameAnswers(got, rows);
+  }
+  const record::CsvAnswers from_lf = record::ReadAnswersCsv(lf);
+  ASSERT_EQ(from_lf.rows.size(), rows.size());
+  EXPECT_EQ(from_lf.rows[4].answer, "line\nbreak");
+}
+
+// A file that is not answers as the program writes them: each bad line told by its number and
+// why, and none of its answers taken.
+TEST(AnswerFiles, BadFilesAreRefusedLineByLine) {
+  const std::string header = std::string(record::kCsvHeader) + "\r\n";
+  const std::string good =
+      record::UtcText(record::Now() - kDay) + ",26,Fe,Iron,name,number,26,1\r\n";
+  const std::string when = record::UtcText(record::Now() - kDay);
+  struct Case {
+    const char* what;
+    std::string text;
+    int64_t line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"empty", "", 1, "an empty file"},
+      {"another program's", "Date,Card,Grade\r\n2026-01-01,x,3\r\n", 1, "not a file of Tessivar's"},
+      {"element 0", header + good + when + ",0,,,name,number,0,0\r\n", 3, "no element has"},
+      {"element 119", header + when + ",119,,,name,number,1,0\r\n" + good, 2, "no element has"},
+      {"no time", header + "yesterday,26,Fe,Iron,name,number,26,1\r\n", 2, "the time is not one"},
+      {"February 30", header + "2026-02-30T10:00:00Z,26,Fe,Iron,name,number,26,1\r\n", 2,
+       "the time is not one"},
+      {"before 2000", header + "1999-12-31T23:59:59Z,26,Fe,Iron,name,number,26,1\r\n", 2,
+       "before 2000"},
+      {"years ahead", header + "2099-01-01T00:00:00Z,26,Fe,Iron,name,number,26,1\r\n", 2,
+       "after tomorrow"},
+      {"a formula", header + when + ",26,Fe,Iron,name,number,=1+1,1\r\n", 2, "formula"},
+      {"a field missing", header + when + ",26,Fe,Iron,name,number,26\r\n", 2, "8 fields"},
+      {"a field over", header + when + ",26,Fe,Iron,name,number,26,1,x\r\n", 2, "8 fields"},
+      {"another's symbol", header + when + ",26,Au,Iron,name,number,26,1\r\n", 2, "symbol"},
+      {"a kind there is not", header + when + ",26,Fe,Iron,colour,number,26,1\r\n", 2, "given"},
+      {"asked what is given", header + when + ",26,Fe,Iron,name,name,Iron,1\r\n", 2, "the same"},
+      {"right is yes", header + when + ",26,Fe,Iron,name,number,26,yes\r\n", 2, "right is not"},
+      {"a quote left open", header + good + when + ",26,Fe,Iron,name,number,\"26,1\r\n", 3,
+       "never closed"},
+      {"after a closing quote", header + when + ",26,Fe,Iron,name,number,\"2\"6,1\r\n" + good, 2,
+       "after its closing quote"},
+      {"a line of 100 kB", header + good + std::string(100'000, 'x') + "\r\n" + good, 3,
+       "a line of over"},
+      {"a binary file", std::string("SQLite format 3\0\x10\x00", 19), 1,
+       "not a file of Tessivar's"},
+  };
+  for (const Case& c : cases) {
+    const record::CsvAnswers read = record::ReadAnswersCsv(c.text);
+    ASSERT_EQ(read.fault_count, 1) << c.what;
+    EXPECT_EQ(read.faults[0].line, c.line) << c.what;
+    EXPECT_NE(read.faults[0].reason.find(c.reason), std::string::npos)
+        << c.what << ": " << read.faults[0].reason;
+    EXPECT_TRUE(read.rows.empty()) << c.what;
+  }
+  // Many bad lines: the first kFaultsKept told, every one counted.
+  std::string many = header;
+  for (int i = 0; i < 50; ++i) many += when + ",0,,,name,number,0,0\r\n";
+  const record::CsvAnswers read = record::ReadAnswersCsv(many);
+  EXPECT_EQ(read.fault_count, 50);
+  EXPECT_EQ(read.faults.size(), record::AnswerCsvReader::kFaultsKept);
+  EXPECT_EQ(read.faults.back().line, int64_t(record::AnswerCsvReader::kFaultsKept) + 1);
+}
+
+// The facts' states of two records, fact by fact.
+void ExpectSameFacts(const std::vector<record::FactState>& a,
+                     const std::vector<record::FactState>& b) {
+  for (int slot = 0; slot < record::kFactSlots; ++slot) {
+    EXPECT_EQ(a[size_t(slot)].reviews, b[size_t(slot)].reviews) << slot;
+    EXPECT_EQ(a[size_t(slot)].lapses, b[size_t(slot)].lapses) << slot;
+    EXPECT_EQ(a[size_t(slot)].last_at, b[size_t(slot)].last_at) << slot;
+    EXPECT_DOUBLE_EQ(a[size_t(slot)].memory.stability, b[size_t(slot)].memory.stability) << slot;
+    EXPECT_DOUBLE_EQ(a[size_t(slot)].memory.difficulty, b[size_t(slot)].memory.difficulty) << slot;
+  }
+}
+
+// One learner on two devices: a home terminal and the school's page, on days that overlap.
+// Their records merged hold every answer once, in time order, with the memories of one
+// record given all the answers.
+TEST(AnswerFiles, TwoDevicesRecordsMergedAreOneRecordGivenEveryAnswer) {
+  const int64_t t0 = record::Now() - 5 * kDay;
+  const std::vector<AnswerRow> home =
+      Join({Turn(t0, 26, "Fe", "Iron", false, true), Turn(t0 + kDay, 26, "Fe", "Iron", true, true),
+            Turn(t0 + 3 * kDay, 79, "Au", "Gold", true, false)});
+  const std::vector<AnswerRow> school = Join({Turn(t0 + kHour, 26, "Fe", "Iron", true, false),
+                                              Turn(t0 + 2 * kDay, 79, "Au", "Gold", false, false),
+                                              Turn(t0 + 4 * kDay, 26, "Fe", "Iron", true, true)});
+  std::vector<AnswerRow> all = Join({home, school});
+  std::stable_sort(all.begin(), all.end(),
+                   [](const AnswerRow& a, const AnswerRow& b) { return a.at < b.at; });
+  record::AnswerLog one_place;  // every answer given in one place, in time order
+  for (const AnswerRow& row : all) one_place.Add(row);
+
+  TempDir dir;
+  const std::string path = dir.File("record.sqlite3");
+  {
+    record::Store store;
+    ASSERT_TRUE(store.Open(path)) << store.failure();
+    EXPECT_EQ(store.Import(home), int64_t(home.size()));
+    // The school's file, which holds the home answers too (it had them imported before).
+    EXPECT_EQ(store.Import(record::ReadAnswersCsv(Csv(Join({school, home}))).rows),
+              int64_t(school.size()));
+    EXPECT_EQ(store.Import(school), 0);                // the same file twice
+    EXPECT_EQ(store.Import(Join({home, school})), 0);  // a file that overlaps the record
+  }
+  record::Store store;
+  ASSERT_TRUE(store.OpenToRead(path)) << store.failure();
+  ExpectSameAnswers(store.Answers(), all);
+  ExpectSameFacts(store.Facts(), one_place.Facts());
+  // The next session's review asks what it would have asked with one record.
+  record::Store next;
+  ASSERT_TRUE(next.Open(path));
+  next.UseReview(true);
+  one_place.UseReview(true);
+  EXPECT_EQ(next.ReviewPick(1, 118, record::Kind::Name),
+            one_place.ReviewPick(1, 118, record::Kind::Name));
+
+  // An answer given twice over in one place (the same second, the same typing) is kept twice.
+  const std::vector<AnswerRow> twice = {all[0], all[0]};
+  record::Store again;
+  ASSERT_TRUE(again.Open(dir.File("twice.sqlite3")));
+  EXPECT_EQ(again.Import(twice), 2);
+  EXPECT_EQ(again.Import(twice), 0);
+  EXPECT_EQ(again.Import({all[0], all[0], all[0]}), 1);
+}
+
+// A record that cannot take the answers is left as it was.
+TEST(AnswerFiles, AnImportThatFailsLeavesTheRecordAsItWas) {
+  TempDir dir;
+  const std::string path = dir.File("record.sqlite3");
+  const int64_t t0 = record::Now() - 2 * kDay;
+  {
+    record::Store store;
+    ASSERT_TRUE(store.Open(path));
+    ASSERT_EQ(store.Import(Turn(t0 + kDay, 26, "Fe", "Iron", true, true)), 2);
+  }
+  const std::string before = ReadBytes(path);
+  {
+    // Another session holds the record's write lock throughout.
+    record::Store store;
+    ASSERT_TRUE(store.Open(path));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(store.Import(Turn(t0, 8, "O", "Oxygen", true, true)), -1);
+    EXPECT_NE(store.failure().find("locked"), std::string::npos) << store.failure();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  record::Store store;
+  ASSERT_TRUE(store.OpenToRead(path));
+  EXPECT_EQ(store.Answers().size(), 2u);
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
+// A class of three, counted by hand: Ada knew iron and gold at once and missed oxygen twice;
+// Ben missed iron in his last turn and gold once; Cy handed in a file of no answers.
+TEST(AnswerFiles, TheClassViewCountsAsATeacherDoesByHand) {
+  const int64_t now = record::Now(), t0 = now - 3 * kDay;
+  const std::vector<AnswerRow> ada =
+      Join({Turn(t0, 26, "Fe", "Iron", true, true), Turn(t0 + 60, 79, "Au", "Gold", true, true),
+            Turn(t0 + kDay, 8, "O", "Oxygen", false, true),
+            Turn(t0 + kDay + 60, 8, "O", "Oxygen", false, true)});
+  const std::vector<AnswerRow> ben = Join(
+      {Turn(t0, 79, "Au", "Gold", false, true), Turn(t0 + 2 * kDay, 26, "Fe", "Iron", true, true),
+       Turn(t0 + 2 * kDay + 60, 26, "Fe", "Iron", true, false)});
+  std::vector<record::LearnerResult> learners;
+  for (const auto& [name, rows] :
+       {std::pair<const char*, std::vector<AnswerRow>>{"ada", ada}, {"ben", ben}, {"cy", {}}}) {
+    record::LearnerTally tally;
+    record::AnswerCsvReader reader([&tally](const AnswerRow& row) { tally.Take(row); });
+    // The file's last line first: the tally takes them in the order of their times.
+    std::vector<AnswerRow> shuffled = rows;
+    if (!shuffled.empty()) std::rotate(shuffled.begin(), shuffled.end() - 1, shuffled.end());
+    const std::string csv = Csv(shuffled);
+    reader.Feed(csv.data(), csv.size());
+    reader.End();
+    ASSERT_EQ(reader.fault_count(), 0);
+    learners.push_back(tally.Result(name, now));
+  }
+  const record::ClassView view = record::ClassOf(learners);
+  EXPECT_EQ(view.answers, 14);
+  ASSERT_EQ(view.learners.size(), 3u);
+  const record::LearnerResult &a = view.learners[0], &b = view.learners[1], &c = view.learners[2];
+  // The days with an answer, as the learner's calendar has them.
+  const auto days = [](const std::vector<AnswerRow>& rows) {
+    std::set<int> seen;
+    for (const AnswerRow& row : rows) seen.insert(record::CalendarDay(row.at));
+    return int(seen.size());
+  };
+  EXPECT_EQ(a.answers, 8);
+  EXPECT_EQ(a.days, days(ada));
+  EXPECT_EQ(a.last_day, record::CalendarDay(t0 + kDay + 63));
+  EXPECT_TRUE(a.knows[26] && a.knows[79]);
+  EXPECT_FALSE(a.knows[8]);
+  EXPECT_EQ(b.answers, 6);
+  EXPECT_EQ(b.days, days(ben));
+  EXPECT_FALSE(b.knows[26]);  // missed in his last turn
+  EXPECT_EQ(c.answers, 0);
+  EXPECT_EQ(c.days, 0);
+  EXPECT_EQ(c.last_day, -1);
+  EXPECT_EQ(c.Known(), 0);
+  EXPECT_EQ(view.known_by[26], 1);
+  EXPECT_EQ(view.known_by[8], 0);
+  EXPECT_EQ(view.misses[8], 2);
+  EXPECT_EQ(view.missed_by[8], 1);
+  EXPECT_EQ(view.misses[26], 1);
+  EXPECT_EQ(view.misses[79], 1);
+  EXPECT_EQ(view.missed_by[79], 1);
+  const std::string report = record::ClassReport(view, {"bad.csv line 2: no element"});
+  EXPECT_NE(report.find("a class of 3 learners, 14 answers."), std::string::npos) << report;
+  std::string unwrapped = report;
+  for (size_t at; (at = unwrapped.find("\n  ")) != std::string::npos;)
+    unwrapped.replace(at, 3, " ");
+  EXPECT_NE(unwrapped.find("Most missed by the class: Oxygen (2 by 1 learner), Iron (1 by 1 "
+                           "learner), Gold (1 by 1 learner)."),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("bad.csv line 2"), std::string::npos);
+  size_t widest = 0;
+  for (size_t start = 0, end; start < report.size(); start = end + 1) {
+    end = report.find('\n', start);
+    widest = std::max(widest, end - start);
+  }
+  EXPECT_LE(widest, 80u);
+  const std::string csv = record::ClassCsv(view);
+  EXPECT_NE(csv.find("\r\nben,6," + std::to_string(days(ben)) + ",0,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\ncy,0,0,0,\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\n8,O,Oxygen,0,2,1\r\n"), std::string::npos) << csv;
+}
+
+}  // namespace
