@@ -1,5 +1,6 @@
 #include "record/answer_csv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -237,6 +238,37 @@ bool ReadCsvFile(const std::string& path, AnswerCsvReader& reader, std::string& 
   std::fclose(file);
   if (read) reader.End();
   return read;
+}
+
+namespace {
+
+std::string AnswerKey(int64_t at, int number, const std::string& given, const std::string& asked,
+                      const std::string& answer, bool right) {
+  return std::to_string(at) + '\0' + std::to_string(number) + '\0' + given + '\0' + asked + '\0' +
+         answer + '\0' + (right ? '1' : '0');
+}
+
+}  // namespace
+
+void HeldAnswers::Hold(int64_t at, int number, const std::string& given, const std::string& asked,
+                       const std::string& answer, bool right) {
+  ++counts_[AnswerKey(at, number, given, asked, answer, right)];
+}
+
+std::vector<AnswerRow> HeldAnswers::NotHeld(std::vector<AnswerRow> rows) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const AnswerRow& a, const AnswerRow& b) { return a.at < b.at; });
+  std::vector<AnswerRow> out;
+  for (AnswerRow& row : rows) {
+    auto it =
+        counts_.find(AnswerKey(row.at, row.number, row.given, row.asked, row.answer, row.right));
+    if (it != counts_.end() && it->second > 0) {
+      --it->second;
+    } else {
+      out.push_back(std::move(row));
+    }
+  }
+  return out;
 }
 
 }  // namespace record

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "record/facts.h"
@@ -75,5 +76,19 @@ CsvAnswers ReadAnswersCsv(const std::string& text);
 // cannot be read.
 bool ReadCsvFile(const std::string& path, AnswerCsvReader& reader, std::string& error,
                  const std::function<void(size_t bytes)>& progress = nullptr);
+
+// The answers a record holds, by what makes an answer the same answer: its time, element,
+// kinds of question, what was typed and whether it was right.
+class HeldAnswers {
+ public:
+  void Hold(int64_t at, int number, const std::string& given, const std::string& asked,
+            const std::string& answer, bool right);
+  // Of `rows`, those not held, in the order of their times: each held answer matches one of
+  // them, so an answer given twice over in one place and held once is added once more.
+  std::vector<AnswerRow> NotHeld(std::vector<AnswerRow> rows);
+
+ private:
+  std::unordered_map<std::string, int> counts_;
+};
 
 }  // namespace record

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "record/answer_csv.h"
 #include "record/calendar.h"
 
 namespace record {
@@ -59,6 +60,20 @@ void AnswerLog::Answer(const Element& element, Kind given, Kind asked, const std
 void AnswerLog::Shown(const Element& element, const char* how) {
   AddShown(element.number);
   if (on_shown) on_shown(Now(), element.number, how);
+}
+
+std::vector<AnswerRow> AnswerLog::Import(std::vector<AnswerRow> rows) {
+  HeldAnswers held;
+  for (const AnswerRow& r : rows_) held.Hold(r.at, r.number, r.given, r.asked, r.answer, r.right);
+  std::vector<AnswerRow> added = held.NotHeld(std::move(rows));
+  if (added.empty()) return added;
+  // Each after those of its second kept before, as Add places them; the facts taken again.
+  rows_.insert(rows_.end(), added.begin(), added.end());
+  std::stable_sort(rows_.begin(), rows_.end(),
+                   [](const AnswerRow& a, const AnswerRow& b) { return a.at < b.at; });
+  replay_ = true;
+  schedule_.reset();
+  return added;
 }
 
 int AnswerLog::ReviewPick(int low, int high, Kind given) {

@@ -26,6 +26,8 @@ class AnswerLog : public Recorder {
   // An answer or a screen kept before, or by another session.
   void Add(const AnswerRow& row);
   void AddShown(int number);
+  // The answers of `rows` the log does not hold yet (HeldAnswers), added; those added.
+  std::vector<AnswerRow> Import(std::vector<AnswerRow> rows);
 
   void Answer(const Element& element, Kind given, Kind asked, const std::string& typed,
               bool right) override;

@@ -6,6 +6,7 @@
 #include "record/answer_csv.h"
 #include "record/calendar.h"
 #include "record/element_names.h"
+#include "record/printable.h"
 #include "record/progress_report.h"
 #include "record/review_schedule.h"
 
@@ -59,6 +60,41 @@ LearnerResult LearnerTally::Result(std::string name, int64_t now) {
   const std::vector<Stand> stands = StandsOf(facts, latest, now);
   for (int n = 1; n <= kElements; ++n) r.knows[size_t(n)] = stands[size_t(n)] == Stand::Known;
   return r;
+}
+
+void ClassReading::Begin(const std::string& file) {
+  file_ = file;
+  name_ = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
+  if (name_.size() > 4 && name_.compare(name_.size() - 4, 4, ".csv") == 0) {
+    name_.resize(name_.size() - 4);
+  }
+  name_ = Printable(name_);
+  tally_ = std::make_unique<LearnerTally>();
+  reader_ = std::make_unique<AnswerCsvReader>([this](const AnswerRow& row) { tally_->Take(row); });
+}
+
+void ClassReading::Feed(const char* data, size_t size) {
+  if (reader_) reader_->Feed(data, size);
+}
+
+void ClassReading::End() {
+  if (!reader_) return;
+  reader_->End();
+  if (reader_->fault_count() == 0) {
+    learners_.push_back(tally_->Result(name_, now_));
+  } else {
+    const CsvFault& first = reader_->faults().front();
+    const int64_t more = reader_->fault_count() - 1;
+    left_out_.push_back(Printable(file_) + " line " + std::to_string(first.line) + ": " +
+                        first.reason + (first.value.empty() ? "" : ": " + Printable(first.value)) +
+                        (more > 0 ? " (and " + Count(more, "more line") + ")" : ""));
+  }
+  reader_.reset(), tally_.reset();
+}
+
+void ClassReading::Unread(const std::string& why) {
+  left_out_.push_back(Printable(file_) + ": " + why);
+  reader_.reset(), tally_.reset();
 }
 
 ClassView ClassOf(std::vector<LearnerResult> learners) {
@@ -166,6 +202,27 @@ std::string ClassCsv(const ClassView& view) {
            "," + std::to_string(view.missed_by[size_t(n)]) + "\r\n";
   }
   return out;
+}
+
+std::string ClassJson(const ClassView& view, const std::vector<std::string>& left_out) {
+  std::string out = "{\"learners\":[";
+  for (size_t i = 0; i < view.learners.size(); ++i) {
+    const LearnerResult& l = view.learners[i];
+    out += std::string(i ? "," : "") + "[" + JsonText(l.name) + "," + std::to_string(l.answers) +
+           "," + std::to_string(l.days) + "," + std::to_string(l.Known()) + "," +
+           JsonText(l.last_day < 0 ? "" : DayText(l.last_day)) + "]";
+  }
+  out += "],\"elements\":[";
+  for (size_t n = 1; n <= size_t(kElements); ++n) {
+    out += std::string(n > 1 ? "," : "") + "[" + std::to_string(view.known_by[n]) + "," +
+           std::to_string(view.misses[n]) + "," + std::to_string(view.missed_by[n]) + "]";
+  }
+  out += "],\"answers\":" + std::to_string(view.answers) + ",\"most_missed\":[";
+  const std::vector<int> most = MostMissed(view);
+  for (size_t i = 0; i < most.size(); ++i) out += (i ? "," : "") + std::to_string(most[i]);
+  out += "],\"left_out\":[";
+  for (size_t i = 0; i < left_out.size(); ++i) out += (i ? "," : "") + JsonText(left_out[i]);
+  return out + "]}";
 }
 
 }  // namespace record

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "record/answer_csv.h"
 #include "record/facts.h"
 
 namespace record {
@@ -56,11 +58,41 @@ struct ClassView {
 };
 ClassView ClassOf(std::vector<LearnerResult> learners);
 
+// A class read a file at a time, each file a learner, its bytes fed in pieces as they come: a
+// file whose every line is an answer as the program writes them is the learner's; another is
+// left out, told by its first bad line.
+class ClassReading {
+ public:
+  explicit ClassReading(int64_t now) : now_(now) {}
+  // The next file: a learner named by its file name (without its folder and .csv).
+  void Begin(const std::string& file);
+  void Feed(const char* data, size_t size);
+  void End();
+  // The file begun cannot be read: `why`.
+  void Unread(const std::string& why);
+
+  ClassView View() const { return ClassOf(learners_); }
+  const std::vector<std::string>& left_out() const { return left_out_; }
+
+ private:
+  int64_t now_;
+  std::string name_, file_;
+  std::unique_ptr<LearnerTally> tally_;
+  std::unique_ptr<AnswerCsvReader> reader_;
+  std::vector<LearnerResult> learners_;
+  std::vector<std::string> left_out_;
+};
+
 // The class's view within 80 columns: the periodic table with how many know each element, the
 // most missed, a line a learner; `left_out` the files not read, a line each, at its end.
 std::string ClassReport(const ClassView& view, const std::vector<std::string>& left_out);
 // The same for a spreadsheet: a table a learner (learner,answers,days,known,last_day), an empty
 // line, a table an element (number,symbol,name,known_by,missed,missed_by).
 std::string ClassCsv(const ClassView& view);
+
+// The same for the web page to lay out: {"learners": [[name, answers, days, known, last day
+// or ""], ...], "elements": [[known_by, missed, missed_by] for 1 to 118], "answers": n,
+// "most_missed": [number, ...], "left_out": [text, ...]}.
+std::string ClassJson(const ClassView& view, const std::vector<std::string>& left_out);
 
 }  // namespace record

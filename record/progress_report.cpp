@@ -57,6 +57,23 @@ std::string Wrapped(const std::string& text, size_t indent) {
   return out + line + "\n";
 }
 
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 std::string TableMap(const std::vector<std::string>& symbols,
                      const std::function<std::string(int number)>& cell) {
   std::string out = "Group   ";
@@ -168,23 +185,6 @@ Stand StandOf(int n, const std::vector<FactState>& facts, const ReviewSchedule& 
             schedule.Chance(fact, now + 7 * kSecondsPerDay) >= 0.9;
   }
   return !met ? Stand::NotMet : missed ? Stand::Missed : known ? Stand::Known : Stand::Learning;
-}
-
-std::string Json(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 // What the chance of recall is, under the map or above the list.
@@ -322,8 +322,8 @@ std::string ProgressJson(const Summary& summary) {
   std::string stands, symbols, recall;
   for (int n = 1; n <= kElements; ++n) {
     const char* comma = n > 1 ? "," : "";
-    stands += comma + Json(kLooks[int(summary.stands[size_t(n)])].name);
-    symbols += comma + Json(summary.symbols[size_t(n)]);
+    stands += comma + JsonText(kLooks[int(summary.stands[size_t(n)])].name);
+    symbols += comma + JsonText(summary.symbols[size_t(n)]);
     char chance[16] = "null";
     if (summary.recall[size_t(n)] >= 0) {
       std::snprintf(chance, sizeof chance, "%.3f", summary.recall[size_t(n)]);
@@ -333,7 +333,7 @@ std::string ProgressJson(const Summary& summary) {
   std::string out = "{\"stands\":[" + stands + "],\"symbols\":[" + symbols + "],\"recall\":[" +
                     recall + "],\"counts\":{";
   for (int i = 0; i < 4; ++i) {
-    out += std::string(i ? "," : "") + Json(kLooks[i].name) + ":" +
+    out += std::string(i ? "," : "") + JsonText(kLooks[i].name) + ":" +
            std::to_string(summary.counts[size_t(i)]);
   }
   out += "},\"today\":{\"answers\":" + std::to_string(summary.today_answers) +
@@ -342,12 +342,12 @@ std::string ProgressJson(const Summary& summary) {
          ",\"seen\":{\"screens\":" + std::to_string(summary.screens_seen) +
          ",\"elements\":" + std::to_string(summary.elements_seen) + "},\"missed\":[";
   for (size_t i = 0; i < summary.most_missed.size(); ++i) {
-    out += std::string(i ? "," : "") + "[" + Json(summary.most_missed[i].first) + "," +
+    out += std::string(i ? "," : "") + "[" + JsonText(summary.most_missed[i].first) + "," +
            std::to_string(summary.most_missed[i].second) + "]";
   }
   out += "],\"shares\":{";
   for (size_t g = 0; g < 3; ++g) {
-    out += std::string(g ? "," : "") + Json(kGivens[g]) + ":[" +
+    out += std::string(g ? "," : "") + JsonText(kGivens[g]) + ":[" +
            std::to_string(summary.shares[g].first) + "," +
            std::to_string(summary.shares[g].second) + "]";
   }
@@ -358,10 +358,10 @@ std::string AnswersJson(const std::vector<AnswerRow>& rows) {
   std::string out = "[";
   for (size_t i = 0; i < rows.size(); ++i) {
     const AnswerRow& r = rows[i];
-    out += std::string(i ? "," : "") + "{\"when\":" + Json(r.when) +
-           ",\"number\":" + std::to_string(r.number) + ",\"symbol\":" + Json(r.symbol) +
-           ",\"name\":" + Json(r.name) + ",\"given\":" + Json(r.given) +
-           ",\"asked\":" + Json(r.asked) + ",\"answer\":" + Json(r.answer) +
+    out += std::string(i ? "," : "") + "{\"when\":" + JsonText(r.when) +
+           ",\"number\":" + std::to_string(r.number) + ",\"symbol\":" + JsonText(r.symbol) +
+           ",\"name\":" + JsonText(r.name) + ",\"given\":" + JsonText(r.given) +
+           ",\"asked\":" + JsonText(r.asked) + ",\"answer\":" + JsonText(r.answer) +
            ",\"right\":" + (r.right ? "true" : "false") + "}";
   }
   return out + "]";

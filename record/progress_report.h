@@ -51,6 +51,9 @@ std::string Count(int64_t n, const char* thing);
 // `text` wrapped at its spaces within 80 columns, each later line indented by `indent`.
 std::string Wrapped(const std::string& text, size_t indent = 2);
 
+// `text` as a JSON string, quoted.
+std::string JsonText(const std::string& text);
+
 // The periodic table in 80 columns, each period in three lines of cells four columns wide,
 // right-aligned: the atomic numbers, the symbols (by atomic number), and `cell` of each element.
 std::string TableMap(const std::vector<std::string>& symbols,

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 
+#include "record/answer_csv.h"
 #include "record/calendar.h"
 
 namespace record {
@@ -483,17 +483,6 @@ bool Store::InsertAnswer(const AnswerRow& row) {
   return s.Done();
 }
 
-namespace {
-
-// What makes an answer the same answer: its time, element, kinds, what was typed and right.
-std::string AnswerKey(int64_t at, int number, const std::string& given, const std::string& asked,
-                      const std::string& answer, bool right) {
-  return std::to_string(at) + '\0' + std::to_string(number) + '\0' + given + '\0' + asked + '\0' +
-         answer + '\0' + (right ? '1' : '0');
-}
-
-}  // namespace
-
 int64_t Store::Import(std::vector<AnswerRow> rows) {
   if (!Opened()) return -1;
   sqlite3_busy_timeout(db_, kOpenBusyMillis);  // a session answering meanwhile is waited for
@@ -518,24 +507,17 @@ int64_t Store::Import(std::vector<AnswerRow> rows) {
 // The answers of `rows` the record does not hold, added in time order.
 bool Store::InsertNew(std::vector<AnswerRow>& rows, int64_t& added) {
   if (rows.empty()) return true;
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const AnswerRow& a, const AnswerRow& b) { return a.at < b.at; });
-  std::unordered_map<std::string, int> held;
+  const auto [first, last] = std::minmax_element(
+      rows.begin(), rows.end(), [](const AnswerRow& a, const AnswerRow& b) { return a.at < b.at; });
+  HeldAnswers held;
   Statement s(db_,
               "SELECT at, number, given, asked, answer, right FROM answers"
               " WHERE at BETWEEN ? AND ?");
-  s.Bind(1, rows.front().at);
-  s.Bind(2, rows.back().at);
+  s.Bind(1, first->at);
+  s.Bind(2, last->at);
   if (!s.ok()) return false;
-  while (s.Row()) {
-    ++held[AnswerKey(s.Int64(0), s.Int(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5) != 0)];
-  }
-  for (const AnswerRow& row : rows) {
-    auto it = held.find(AnswerKey(row.at, row.number, row.given, row.asked, row.answer, row.right));
-    if (it != held.end() && it->second > 0) {
-      --it->second;
-      continue;
-    }
+  while (s.Row()) held.Hold(s.Int64(0), s.Int(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5) != 0);
+  for (const AnswerRow& row : held.NotHeld(std::move(rows))) {
     if (!InsertAnswer(row)) return false;
     ++added;
   }

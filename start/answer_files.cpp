@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "record/answer_csv.h"
 #include "record/calendar.h"
@@ -28,15 +30,6 @@ void TellFaults(const std::string& file, const record::AnswerCsvReader& reader) 
     std::fprintf(stderr, "tessivar: %s: %lld more lines not understood\n", Printable(file).c_str(),
                  static_cast<long long>(more));
   }
-}
-
-// The learner a file of the class is: its name without the folder and a .csv ending.
-std::string LearnerName(const std::string& file) {
-  std::string name =
-      file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0)
-    name.resize(name.size() - 4);
-  return Printable(name);
 }
 
 uint64_t FileSize(const std::string& file) {
@@ -80,42 +73,37 @@ int ImportAnswers(const std::string& record, const std::string& file) {
 int ShowClass(const std::vector<std::string>& files, bool csv) {
   uint64_t total = 0, before = 0;
   for (const std::string& file : files) total += FileSize(file);
-  std::vector<record::LearnerResult> learners;
-  std::vector<std::string> left_out;
-  const int64_t now = record::Now();
+  record::ClassReading reading(record::Now());
   {
     ProgressBar bar("Reading " + record::Count(int64_t(files.size()), "file"), total);
+    std::vector<char> buffer(size_t(1) << 16);
     for (const std::string& file : files) {
-      record::LearnerTally tally;
-      record::AnswerCsvReader reader([&tally](const record::AnswerRow& row) { tally.Take(row); });
-      std::string error;
-      const bool read =
-          ReadCsvFile(file, reader, error, [&](size_t bytes) { bar.Show(before + bytes); });
-      before += FileSize(file);
-      if (!read) {
-        left_out.push_back(Printable(file) + ": " + error);
-      } else if (reader.fault_count() > 0) {
-        const record::CsvFault& first = reader.faults().front();
-        left_out.push_back(
-            Printable(file) + " line " + std::to_string(first.line) + ": " + first.reason +
-            (first.value.empty() ? "" : ": " + Printable(first.value)) +
-            (reader.fault_count() > 1
-                 ? " (and " + record::Count(reader.fault_count() - 1, "more line") + ")"
-                 : ""));
-      } else {
-        learners.push_back(tally.Result(LearnerName(file), now));
+      reading.Begin(file);
+      FILE* in = std::fopen(file.c_str(), "rb");
+      size_t n = 0, read = 0;
+      while (in && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
+        reading.Feed(buffer.data(), n);
+        bar.Show(before + (read += n));
       }
+      if (in == nullptr || std::ferror(in)) {
+        reading.Unread(std::strerror(errno));
+      } else {
+        reading.End();
+      }
+      if (in) std::fclose(in);
+      before += FileSize(file);
     }
   }
-  const record::ClassView view = record::ClassOf(std::move(learners));
+  const record::ClassView view = reading.View();
   if (csv) {
-    for (const std::string& why : left_out)
+    for (const std::string& why : reading.left_out()) {
       std::fprintf(stderr, "tessivar: left out: %s\n", why.c_str());
+    }
     std::fputs(record::ClassCsv(view).c_str(), stdout);
   } else {
-    ShowPaged(record::ClassReport(view, left_out));
+    ShowPaged(record::ClassReport(view, reading.left_out()));
   }
-  return left_out.empty() ? 0 : 1;
+  return reading.left_out().empty() ? 0 : 1;
 }
 
 }  // namespace start

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "record/printable.h"
+
 namespace start {
 
 struct Setting {
@@ -21,8 +23,6 @@ const std::vector<Setting>& Settings();
 // whose value is not one of its choices (unset or empty is its default).
 bool CheckSettings(std::string& error);
 
-// `text` as it may be shown on a terminal: control characters (C0, DEL and C1) written as
-// \xNN, and cut after 120 bytes with how long it was.
-std::string Printable(const std::string& text);
+using record::Printable;
 
 }  // namespace start

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/web/web_host.h"
 #include "korvane/korvane.h"
@@ -146,6 +147,29 @@ EMSCRIPTEN_KEEPALIVE const char* tessivar_answers_csv() {
 EMSCRIPTEN_KEEPALIVE const char* tessivar_answers_json() {
   static std::string json;
   json = g_record ? record::AnswersJson(g_record->log().Answers()) : "[]";
+  return json.c_str();
+}
+
+// The answers of a CSV the learner opened (the page's "Add answers from a file") added to the
+// record, each once, where every line of it is understood: {"added": n, "held": n, "lines":
+// [the lines for the page to keep], "faults": [[line, reason, value], ...], "more": n}.
+EMSCRIPTEN_KEEPALIVE const char* tessivar_import_csv(const char* text) {
+  static std::string json;
+  const record::CsvAnswers read = record::ReadAnswersCsv(text);
+  std::vector<record::AnswerRow> added;
+  if (read.fault_count == 0 && g_record) added = g_record->log().Import(read.rows);
+  std::string lines, faults;
+  for (const record::AnswerRow& row : added) {
+    lines += (lines.empty() ? "" : ",") + record::JsonText(record::AnswerLine(row));
+  }
+  for (const record::CsvFault& fault : read.faults) {
+    faults += (faults.empty() ? "[" : ",[") + std::to_string(fault.line) + "," +
+              record::JsonText(fault.reason) + "," + record::JsonText(fault.value) + "]";
+  }
+  json = "{\"added\":" + std::to_string(added.size()) +
+         ",\"held\":" + std::to_string(read.rows.size() - added.size()) + ",\"lines\":[" + lines +
+         "],\"faults\":[" + faults +
+         "],\"more\":" + std::to_string(read.fault_count - int64_t(read.faults.size())) + "}";
   return json.c_str();
 }
 

@@ -213,6 +213,14 @@ TEST(AnswerFiles, TwoDevicesRecordsMergedAreOneRecordGivenEveryAnswer) {
   EXPECT_EQ(next.ReviewPick(1, 118, record::Kind::Name),
             one_place.ReviewPick(1, 118, record::Kind::Name));
 
+  // The page's record the same way: its log given the home file, then the school's.
+  record::AnswerLog page;
+  for (const AnswerRow& row : home) page.Add(row);
+  EXPECT_EQ(page.Import(Join({school, home})).size(), school.size());
+  EXPECT_TRUE(page.Import(school).empty());
+  ExpectSameAnswers(page.Answers(), all);
+  ExpectSameFacts(page.Facts(), one_place.Facts());
+
   // An answer given twice over in one place (the same second, the same typing) is kept twice.
   const std::vector<AnswerRow> twice = {all[0], all[0]};
   record::Store again;

@@ -166,30 +166,7 @@
 
   // The periodic table as a table: periods as rows, the 18 groups as columns, the
   // lanthanides and actinides below; each element's cell as `text` says.
-  function elementTable(caption, cells, text) {
-    const table = document.createElement('table');
-    table.createCaption().textContent = caption;
-    const head = table.createTHead().insertRow();
-    head.appendChild(document.createElement('th')).textContent = 'Period';
-    for (let group = 1; group <= 18; ++group) {
-      const th = head.appendChild(document.createElement('th'));
-      th.scope = 'col';
-      th.textContent = 'Group ' + group;
-    }
-    const body = table.createTBody();
-    const names = ['1', '2', '3', '4', '5', '6', '7', 'Lanthanides', 'Actinides'];
-    for (let row = 0; row < 9; ++row) {
-      const tr = body.insertRow();
-      const th = tr.appendChild(document.createElement('th'));
-      th.scope = 'row';
-      th.textContent = row < 7 ? 'Period ' + names[row] : names[row];
-      for (let col = 0; col < 18; ++col) {
-        const cell = cells.find((e) => e.row === row && e.col === col);
-        tr.insertCell().textContent = cell ? text(cell) : '';
-      }
-    }
-    return table;
-  }
+  const elementTable = tessivarElementTable;  // element_table.js
 
   const kTableCaption = 'The periodic table of the elements: each cell gives the atomic number, ' +
     'symbol, name and family; the lanthanides and actinides are below.';
@@ -474,13 +451,29 @@
       }
     });
   }
-  function keep(line) {
+  // Lines the program gives to keep, in one transaction, told to the other tabs.
+  function keepAll(given) {
     if (state === 'none' || state === 'failed') return;
-    const key = `${String(Date.now()).padStart(15, '0')}-${tab}-${String(lines.size).padStart(8, '0')}`;
-    lines.set(key, line);
-    if (channel) channel.postMessage({ key, line });
-    if (state === 'opening') queue.push([key, line]);
-    else write([[key, line]]);
+    const rows = given.map((line) => {
+      const key = `${String(Date.now()).padStart(15, '0')}-${tab}-${String(lines.size).padStart(8, '0')}`;
+      lines.set(key, line);
+      if (channel) channel.postMessage({ key, line });
+      return [key, line];
+    });
+    if (state === 'opening') queue.push(...rows);
+    else write(rows);
+  }
+  const keep = (line) => keepAll([line]);
+  // Answers from a file (a CSV of another device's, or of this one's) added, each once: the
+  // program checks every line and takes those it does not hold yet; nothing where a line of it
+  // is not an answer as it writes them. What it says of the file.
+  function importAnswers(text) {
+    const M = window.Module, size = M.lengthBytesUTF8(text) + 1, at = M._malloc(size);
+    M.stringToUTF8(text, at, size);
+    const result = JSON.parse(M.UTF8ToString(M._tessivar_import_csv(at)));
+    M._free(at);
+    keepAll(result.lines);
+    return result;
   }
   // The program takes what was read once it runs (a long record then costs Progress nothing).
   function letTheProgramTake() {
@@ -641,7 +634,50 @@
     const note = document.createElement('p');
     note.textContent = 'A chance counts what you answered less than a day ago as a day old: what was just ' +
       'shown stays in mind a while. The record stays in this browser: nothing is sent anywhere.';
-    progressBox.replaceChildren(table, counts, today, missed, shares, link, note);
+    progressBox.replaceChildren(table, counts, today, missed, shares, link, addAnswers, imported, note);
+  }
+  // "Add answers from a file": a CSV from another device (its Download CSV, or tessivar
+  // --progress --csv) opened from the learner's own disk; what came of it said beside it.
+  const answerFile = Object.assign(document.createElement('input'),
+    { type: 'file', accept: '.csv,text/csv', hidden: true });
+  const addAnswers = Object.assign(document.createElement('button'),
+    { type: 'button', textContent: 'Add answers from a file' });
+  const imported = document.createElement('div');
+  imported.setAttribute('role', 'status');
+  addAnswers.addEventListener('click', () => answerFile.click());
+  document.body.appendChild(answerFile);
+  answerFile.addEventListener('change', () => {
+    const file = answerFile.files[0];
+    answerFile.value = '';
+    if (!file) return;
+    file.text().then((text) => readRecord(() => {
+      const result = importAnswers(text);
+      showProgress();
+      tellImport(file.name, result);
+    }), (error) => tellImport(file.name, { error: error.message || error.name }));
+  });
+  function tellImport(name, result) {
+    const head = document.createElement('p');
+    const list = document.createElement('ul');
+    if (result.error) {
+      head.textContent = `${name} cannot be read: ${result.error}`;
+    } else if (result.faults.length) {
+      head.textContent = `Nothing of ${name} was added: every line of it must be an answer as ` +
+        'Tessivar writes them (its Download CSV).';
+      for (const [line, reason, value] of result.faults) {
+        list.appendChild(document.createElement('li')).textContent =
+          `Line ${line}: ${reason}${value ? ': ' + value.slice(0, 120) : ''}`;
+      }
+      if (result.more) {
+        list.appendChild(document.createElement('li')).textContent =
+          `${result.more} more lines not understood`;
+      }
+    } else {
+      const answers = (n) => `${n} answer${n === 1 ? '' : 's'}`;
+      head.textContent = `${answers(result.added)} of ${name} added ` +
+        `(${result.held} of them in the record already).`;
+    }
+    imported.replaceChildren(head, ...(list.children.length ? [list] : []));
   }
   progressButton.addEventListener('click', () => {
     const open = progressBox.hidden;

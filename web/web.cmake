@@ -35,7 +35,7 @@ target_link_options(tessivar PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[tessivar_web_wait] -sASYNCIFY_STACK_SIZE=65536
   -sASYNCIFY_REMOVE=@${asyncify_remove}
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=[_main,_tessivar_screen_text,_tessivar_progress_json,_tessivar_answers_csv,_tessivar_answers_json,_tessivar_take_lines,_tessivar_line_ok,_malloc,_free]
+  -sEXPORTED_FUNCTIONS=[_main,_tessivar_screen_text,_tessivar_progress_json,_tessivar_answers_csv,_tessivar_answers_json,_tessivar_take_lines,_tessivar_line_ok,_tessivar_import_csv,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[UTF8ToString,stringToUTF8,lengthBytesUTF8]
   "SHELL:--js-library ${library}"
   "SHELL:--preload-file ${TESSIVAR_DATA_DIR}/Table1bk.chm@/tessivar/Table1bk.chm"
@@ -43,24 +43,36 @@ target_link_options(tessivar PRIVATE
   "SHELL:--preload-file ${font}@/tessivar-font/default8x16.psf")
 set_target_properties(tessivar PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TESSIVAR_SITE_DIR}
                                           LINK_DEPENDS "${library};${asyncify_remove}")
+# The class view's reading, in a worker of the page's (web/class_worker.js): the record's code
+# alone, loaded only when a teacher opens a class.
+add_executable(tessivar-class start/web_class_main.cpp)
+target_link_libraries(tessivar-class PRIVATE tessivar_record)
+target_link_options(tessivar-class PRIVATE
+  -Oz -sMODULARIZE -sEXPORT_NAME=TessivarClass -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH
+  -sEXPORTED_FUNCTIONS=[_tessivar_class_begin,_tessivar_class_feed,_tessivar_class_end,_tessivar_class_unread,_tessivar_class_json,_malloc,_free]
+  -sEXPORTED_RUNTIME_METHODS=[UTF8ToString,stringToUTF8,lengthBytesUTF8,HEAPU8])
+set_target_properties(tessivar-class PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TESSIVAR_SITE_DIR})
 # The page's own files, copied again whenever they change; the periodic table's cells for
 # its text alternative come from the native build's element records.
 set(icons ${TESSIVAR_NATIVE_BUILD_DIR}/icons)
-set(page_files ${TESSIVAR_SITE_DIR}/index.html ${TESSIVAR_SITE_DIR}/page.js ${TESSIVAR_SITE_DIR}/old_record.js
+set(page_parts element_table.js page.js old_record.js class_view.js class_worker.js)
+list(TRANSFORM page_parts PREPEND ${TESSIVAR_SITE_DIR}/ OUTPUT_VARIABLE site_parts)
+list(TRANSFORM page_parts PREPEND ${PROJECT_SOURCE_DIR}/web/ OUTPUT_VARIABLE source_parts)
+set(page_files ${TESSIVAR_SITE_DIR}/index.html ${site_parts}
                ${TESSIVAR_SITE_DIR}/manifest.webmanifest ${TESSIVAR_SITE_DIR}/favicon.png
                ${TESSIVAR_SITE_DIR}/icon-192.png ${TESSIVAR_SITE_DIR}/icon-512.png
                ${TESSIVAR_SITE_DIR}/icon-maskable-512.png ${TESSIVAR_SITE_DIR}/elements.json)
 add_custom_command(
   OUTPUT ${page_files}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
-          ${PROJECT_SOURCE_DIR}/web/old_record.js ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest ${TESSIVAR_DATA_DIR}/elements.json
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${source_parts}
+          ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest ${TESSIVAR_DATA_DIR}/elements.json
           ${TESSIVAR_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${TESSIVAR_SITE_DIR}/favicon.png
   COMMAND ${CMAKE_COMMAND} -E copy ${icons}/tessivar-192.png ${TESSIVAR_SITE_DIR}/icon-192.png
   COMMAND ${CMAKE_COMMAND} -E copy ${icons}/tessivar-512.png ${TESSIVAR_SITE_DIR}/icon-512.png
   COMMAND ${CMAKE_COMMAND} -E copy ${icons}/tessivar-maskable-512.png
           ${TESSIVAR_SITE_DIR}/icon-maskable-512.png
-  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/old_record.js
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${source_parts}
           ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest ${icon} ${icons}/tessivar-192.png
           ${icons}/tessivar-512.png ${icons}/tessivar-maskable-512.png ${TESSIVAR_DATA_DIR}/elements.json)
 add_custom_target(tessivar_page ALL DEPENDS ${page_files})
@@ -68,4 +80,4 @@ add_custom_target(tessivar_page ALL DEPENDS ${page_files})
 add_custom_target(tessivar_service_worker ALL
   COMMAND ${PROJECT_SOURCE_DIR}/web/service_worker.sh ${TESSIVAR_SITE_DIR}
   COMMENT "Writing the service worker")
-add_dependencies(tessivar_service_worker tessivar tessivar_page)
+add_dependencies(tessivar_service_worker tessivar tessivar-class tessivar_page)

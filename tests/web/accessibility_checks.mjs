@@ -44,7 +44,7 @@ async function toMainMenuAfterTurn(page, check, what) {
   return waitFor(page, 'Beep Sounds are', check, `the main menu after ${what}`);
 }
 
-async function axeFinds(page, what, check) {
+export async function axeFinds(page, what, check) {
   if (!(await page.evaluate(() => Boolean(window.axe)))) await page.addScriptTag({ content: axeSource });
   const violations = await page.evaluate(async () => (await window.axe.run(document, {
     runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },

@@ -12,6 +12,7 @@ import path from 'node:path';
 import process from 'node:process';
 import zlib from 'node:zlib';
 import { checkAccessibility, checkPhoneTyping, checkReflow } from './accessibility_checks.mjs';
+import { checkAnswerFiles } from './answer_file_checks.mjs';
 import { launchChromium, rendererCpuPercent } from './chromium.mjs';
 import { checkInstallAndOffline } from './offline_checks.mjs';
 import { checkEarlierRecord, checkRecord, checkRecordGuards, checkTwoTabs, checkWithoutIndexedDb } from './record_checks.mjs';
@@ -275,6 +276,7 @@ await checkRecord(browser, address, check);
 await checkWithoutIndexedDb(browser, address, check);
 await checkTwoTabs(browser, address, check);
 await checkRecordGuards(browser, address, check);
+await checkAnswerFiles(browser, address, check);
 // A record as the earlier pages wrote it with SQLite (page size, journal and schema as theirs).
 const earlier = path.join(output, 'earlier.sqlite3');
 fs.rmSync(earlier, { force: true });
