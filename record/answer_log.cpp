@@ -62,17 +62,28 @@ void AnswerLog::Shown(const Element& element, const char* how) {
   if (on_shown) on_shown(Now(), element.number, how);
 }
 
-std::vector<AnswerRow> AnswerLog::Import(std::vector<AnswerRow> rows) {
-  HeldAnswers held;
-  for (const AnswerRow& r : rows_) held.Hold(r.at, r.number, r.given, r.asked, r.answer, r.right);
-  std::vector<AnswerRow> added = held.NotHeld(std::move(rows));
-  if (added.empty()) return added;
+void AnswerLog::AddAll(std::vector<AnswerRow> rows) {
+  if (rows.empty()) return;
+  const bool in_order = std::is_sorted(
+      rows.begin(), rows.end(), [](const AnswerRow& a, const AnswerRow& b) { return a.at < b.at; });
+  if (in_order && (rows_.empty() || rows_.back().at <= rows.front().at)) {
+    for (const AnswerRow& row : rows) Add(row);
+    return;
+  }
   // Each after those of its second kept before, as Add places them; the facts taken again.
-  rows_.insert(rows_.end(), added.begin(), added.end());
+  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
   std::stable_sort(rows_.begin(), rows_.end(),
                    [](const AnswerRow& a, const AnswerRow& b) { return a.at < b.at; });
   replay_ = true;
   schedule_.reset();
+}
+
+std::vector<AnswerRow> AnswerLog::Import(std::vector<AnswerRow> rows) {
+  HeldAnswers held;
+  for (const AnswerRow& r : rows_) held.Hold(r.at, r.number, r.given, r.asked, r.answer, r.right);
+  std::vector<AnswerRow> added = held.NotHeld(std::move(rows));
+  AddAll(added);
   return added;
 }
 
@@ -163,13 +174,15 @@ CheckedLine Checked(const std::string& line) {
   return {};
 }
 
-bool AddLine(AnswerLog& log, const std::string& line) {
+// A line taken: a screen into `log`, an answer into `answers`; false for a line the program
+// does not write.
+bool AddLine(AnswerLog& log, const std::string& line, std::vector<AnswerRow>& answers) {
   const CheckedLine c = Checked(line);
   const std::vector<std::string>& f = c.fields;
   if (f.empty()) return false;
   const int number = int(c.number);
   if (f[0] == "a") {
-    log.Add({UtcText(c.at), c.at, number, f[3], f[4], f[5], f[6], f[7], f[8] == "1"});
+    answers.push_back({UtcText(c.at), c.at, number, f[3], f[4], f[5], f[6], f[7], f[8] == "1"});
   } else {
     log.AddShown(number);
   }
@@ -196,13 +209,15 @@ std::string ShownLine(int64_t at, int number, const std::string& how) {
 
 bool AddLines(AnswerLog& log, const std::string& text) {
   bool all = true;
+  std::vector<AnswerRow> answers;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    if (end > start) all = AddLine(log, text.substr(start, end - start)) && all;
+    if (end > start) all = AddLine(log, text.substr(start, end - start), answers) && all;
     start = end + 1;
   }
+  log.AddAll(std::move(answers));
   return all;
 }
 
