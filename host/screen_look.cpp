@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/settings.h"
+
 namespace host {
 
 namespace {
@@ -24,25 +26,14 @@ uint32_t Mix(uint32_t from, uint32_t to, int step, int steps) {
   return out;
 }
 
-bool Setting(const char* name, const char* normal, const char* other, bool& chosen,
-             std::string& error) {
-  const char* value = std::getenv(name);
-  const std::string v = value ? value : "";
-  if (v.empty() || v == normal) return true;
-  if (v == other) {
-    chosen = true;
-    return true;
-  }
-  error = "tessivar: " + std::string(name) + "=" + v + " is not a choice; use " + normal + " or " +
-          other;
-  return false;
-}
-
 }  // namespace
 
 bool LookFromSettings(ScreenLook& look, std::string& error) {
-  return Setting("TESSIVAR_BLINK", "on", "off", look.steady, error) &&
-         Setting("TESSIVAR_PALETTE", "vga", "contrast", look.contrast, error);
+  const int blink = Choice("TESSIVAR_BLINK", {"on", "off"}, error);
+  const int palette = blink < 0 ? -1 : Choice("TESSIVAR_PALETTE", {"vga", "contrast"}, error);
+  look.steady = blink == 1;
+  look.contrast = palette == 1;
+  return palette >= 0;
 }
 
 double ContrastRatio(uint32_t a, uint32_t b) {

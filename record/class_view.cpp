@@ -6,7 +6,6 @@
 #include "record/answer_csv.h"
 #include "record/calendar.h"
 #include "record/element_names.h"
-#include "record/printable.h"
 #include "record/progress_report.h"
 #include "record/review_schedule.h"
 
@@ -62,13 +61,16 @@ LearnerResult LearnerTally::Result(std::string name, int64_t now) {
   return r;
 }
 
-void ClassReading::Begin(const std::string& file) {
-  file_ = file;
-  name_ = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
-  if (name_.size() > 4 && name_.compare(name_.size() - 4, 4, ".csv") == 0) {
-    name_.resize(name_.size() - 4);
-  }
-  name_ = Printable(name_);
+std::string LearnerOf(const std::string& file) {
+  const size_t slash = file.find_last_of('/');
+  std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0)
+    name.resize(name.size() - 4);
+  return name;
+}
+
+void ClassReading::Begin(const std::string& file, const std::string& name) {
+  file_ = file, name_ = name;
   tally_ = std::make_unique<LearnerTally>();
   reader_ = std::make_unique<AnswerCsvReader>([this](const AnswerRow& row) { tally_->Take(row); });
 }
@@ -85,15 +87,16 @@ void ClassReading::End() {
   } else {
     const CsvFault& first = reader_->faults().front();
     const int64_t more = reader_->fault_count() - 1;
-    left_out_.push_back(Printable(file_) + " line " + std::to_string(first.line) + ": " +
-                        first.reason + (first.value.empty() ? "" : ": " + Printable(first.value)) +
-                        (more > 0 ? " (and " + Count(more, "more line") + ")" : ""));
+    left_out_.push_back(
+        file_ + " line " + std::to_string(first.line) + ": " + first.reason +
+        (first.value.empty() ? "" : ": " + (shown_ ? shown_(first.value) : first.value)) +
+        (more > 0 ? " (and " + Count(more, "more line") + ")" : ""));
   }
   reader_.reset(), tally_.reset();
 }
 
 void ClassReading::Unread(const std::string& why) {
-  left_out_.push_back(Printable(file_) + ": " + why);
+  left_out_.push_back(file_ + ": " + why);
   reader_.reset(), tally_.reset();
 }
 

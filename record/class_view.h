@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,14 +59,19 @@ struct ClassView {
 };
 ClassView ClassOf(std::vector<LearnerResult> learners);
 
+// The learner a class's file is: its name without its folder and a .csv ending.
+std::string LearnerOf(const std::string& file);
+
 // A class read a file at a time, each file a learner, its bytes fed in pieces as they come: a
 // file whose every line is an answer as the program writes them is the learner's; another is
 // left out, told by its first bad line.
 class ClassReading {
  public:
-  explicit ClassReading(int64_t now) : now_(now) {}
-  // The next file: a learner named by its file name (without its folder and .csv).
-  void Begin(const std::string& file);
+  // `shown`: a file's field as it may be shown (where it goes to a terminal, escaped).
+  explicit ClassReading(int64_t now, std::function<std::string(const std::string&)> shown = nullptr)
+      : now_(now), shown_(std::move(shown)) {}
+  // The next file, of the learner `name` (LearnerOf), both as they are to be shown.
+  void Begin(const std::string& file, const std::string& name);
   void Feed(const char* data, size_t size);
   void End();
   // The file begun cannot be read: `why`.
@@ -76,6 +82,7 @@ class ClassReading {
 
  private:
   int64_t now_;
+  std::function<std::string(const std::string&)> shown_;
   std::string name_, file_;
   std::unique_ptr<LearnerTally> tally_;
   std::unique_ptr<AnswerCsvReader> reader_;

@@ -6,15 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/settings.h"
 #include "record/answer_csv.h"
 #include "record/calendar.h"
 #include "record/class_view.h"
 #include "record/progress_report.h"
 #include "record/store.h"
 #include "start/pager.h"
-#include "start/settings.h"
 
 namespace start {
+
+using host::Printable;
 
 namespace {
 
@@ -73,12 +75,12 @@ int ImportAnswers(const std::string& record, const std::string& file) {
 int ShowClass(const std::vector<std::string>& files, bool csv) {
   uint64_t total = 0, before = 0;
   for (const std::string& file : files) total += FileSize(file);
-  record::ClassReading reading(record::Now());
+  record::ClassReading reading(record::Now(), Printable);
   {
     ProgressBar bar("Reading " + record::Count(int64_t(files.size()), "file"), total);
     std::vector<char> buffer(size_t(1) << 16);
     for (const std::string& file : files) {
-      reading.Begin(file);
+      reading.Begin(Printable(file), Printable(record::LearnerOf(file)));
       FILE* in = std::fopen(file.c_str(), "rb");
       size_t n = 0, read = 0;
       while (in && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
@@ -95,13 +97,13 @@ int ShowClass(const std::vector<std::string>& files, bool csv) {
     }
   }
   const record::ClassView view = reading.View();
+  const std::vector<std::string>& left_out = reading.left_out();
   if (csv) {
-    for (const std::string& why : reading.left_out()) {
+    for (const std::string& why : left_out)
       std::fprintf(stderr, "tessivar: left out: %s\n", why.c_str());
-    }
     std::fputs(record::ClassCsv(view).c_str(), stdout);
   } else {
-    ShowPaged(record::ClassReport(view, reading.left_out()));
+    ShowPaged(record::ClassReport(view, left_out));
   }
   return reading.left_out().empty() ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/settings.h"
 #include "korvane/korvane.h"
 #include "record/calendar.h"
 #include "record/progress_report.h"
@@ -18,7 +19,6 @@
 #include "start/answer_files.h"
 #include "start/pager.h"
 #include "start/runner.h"
-#include "start/settings.h"
 
 #ifdef TESSIVAR_TEST_HOOKS
 #include "host/signals.h"
@@ -30,7 +30,7 @@ namespace {
 // is neither followed nor deleted: deleting it would leave the record, and following it would
 // delete what the link names.
 int Forget(const std::string& path, bool asked) {
-  const std::string shown = start::Printable(path);
+  const std::string shown = host::Printable(path);
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) {
@@ -52,7 +52,7 @@ int Forget(const std::string& path, bool asked) {
     record::Store store;
     if (!store.OpenToRead(path)) {
       std::fprintf(stderr, "tessivar: %s is not deleted: %s\n", shown.c_str(),
-                   start::Printable(store.failure()).c_str());
+                   host::Printable(store.failure()).c_str());
       return 1;
     }
   }
@@ -81,7 +81,7 @@ int Progress(const std::string& path, const std::string& form) {
   record::Store store;
   if (!store.OpenToRead(path)) {
     std::fprintf(stderr, "tessivar: the learner's record %s cannot be read: %s\n",
-                 start::Printable(path).c_str(), start::Printable(store.failure()).c_str());
+                 host::Printable(path).c_str(), host::Printable(store.failure()).c_str());
     return 1;
   }
   const auto rows = store.Answers();
@@ -153,23 +153,22 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--class") == 0) return ClassCommand(argc, argv);
   if (argc > 1) {
     if (!placed) {
-      std::fprintf(stderr, "tessivar: %s\n", start::Printable(error).c_str());
+      std::fprintf(stderr, "tessivar: %s\n", host::Printable(error).c_str());
       return 2;
     }
     return RecordCommand(argc, argv, path);
   }
   std::string unchosen;
-  if (!start::CheckSettings(unchosen)) {  // before anything of the record is made
+  if (!host::CheckSettings(unchosen)) {  // before anything of the record is made
     std::fprintf(stderr, "%s\n", unchosen.c_str());
     return 2;
   }
-  const char* quiz = std::getenv("TESSIVAR_QUIZ");
-  const std::string quiz_setting = quiz ? quiz : "";
+  const bool review = host::Choice("TESSIVAR_QUIZ", {"random", "review"}, unchosen) == 1;
   // A record that cannot be kept, or no place for one, is said at the end; the screens go on.
   record::Store store;
   if (placed && !path.empty()) {
     store.OpenAtFirstUse(path);
-    store.UseReview(quiz_setting == "review");
+    store.UseReview(review);
     record::UseRecorder(&store);
   }
   const int code = start::RunOnFrontEnd(KorvaneMain);
@@ -177,10 +176,10 @@ int main(int argc, char** argv) {
   if (placed && !path.empty()) store.Opened();  // a record that cannot be kept is said all the same
   if (!placed) {
     std::fprintf(stderr, "tessivar: the learner's answers were not kept: %s\n",
-                 start::Printable(error).c_str());
+                 host::Printable(error).c_str());
   } else if (!store.failure().empty()) {
     std::fprintf(stderr, "tessivar: the learner's record %s could not be kept: %s\n",
-                 start::Printable(path).c_str(), start::Printable(store.failure()).c_str());
+                 host::Printable(path).c_str(), host::Printable(store.failure()).c_str());
   }
   return code;
 }

@@ -6,12 +6,12 @@
 #include <exception>
 #include <string>
 
-#include "host/screen_look.h"
-#include "host/terminal/terminal_host.h"
 #include "host/modules.h"
+#include "host/screen_look.h"
+#include "host/settings.h"
+#include "host/terminal/terminal_host.h"
 #include "pc/program.h"
 #include "start/run_program.h"
-#include "start/settings.h"
 
 namespace start {
 
@@ -22,17 +22,14 @@ namespace {
 // The front end the setting TESSIVAR_FRONTEND asks for: the terminal (the default) or a
 // window, and the terminal when no window can be opened.
 std::unique_ptr<host::Host> OpenFrontEnd(host::TerminalHost*& terminal, int& code) {
-  const char* setting = std::getenv("TESSIVAR_FRONTEND");
-  const std::string front_end = setting ? setting : "";
-  if (!front_end.empty() && front_end != "terminal" && front_end != "window") {
-    std::fprintf(stderr,
-                 "tessivar: TESSIVAR_FRONTEND=%s is not a front end; use terminal or window\n",
-                 setting);
+  std::string error;
+  const int front_end = host::Choice("TESSIVAR_FRONTEND", {"terminal", "window"}, error);
+  if (front_end < 0) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     code = 2;
     return nullptr;
   }
-  std::string error;
-  if (front_end == "window") {
+  if (front_end == 1) {
     if (std::unique_ptr<host::Host> window = host::OpenWindow(error)) return window;
     std::fprintf(stderr, "%s; using the terminal instead\n", error.c_str());
   }
@@ -50,7 +47,7 @@ std::unique_ptr<host::Host> OpenFrontEnd(host::TerminalHost*& terminal, int& cod
 
 int RunOnFrontEnd(const std::function<int()>& entry) {
   std::string error;
-  if (!CheckSettings(error)) {
+  if (!host::CheckSettings(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }

@@ -23,7 +23,7 @@ record::ClassReading& Reading() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void tessivar_class_begin(const char* file) {
-  Reading().Begin(file);
+  Reading().Begin(file, record::LearnerOf(file));
 }
 
 EMSCRIPTEN_KEEPALIVE void tessivar_class_feed(const char* data, int size) {

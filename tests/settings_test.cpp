@@ -1,7 +1,7 @@
 // The settings as one table: each is told of in --help, the manual page and the guide's table
 // of settings, with every choice it has; and a value that is none of its choices is refused
 // the same way for each, before anything is made, with exit status 2.
-#include "start/settings.h"
+#include "host/settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ std::string Part(const std::string& text, const std::string& from) {
   const size_t at = text.find(from);
   if (at == std::string::npos) return "";
   size_t end = text.size();
-  for (const start::Setting& s : start::Settings()) {
+  for (const host::Setting& s : host::Settings()) {
     const size_t next = text.find(s.name, at + from.size());
     if (next != std::string::npos && s.name != from) end = std::min(end, next);
   }
@@ -40,7 +41,7 @@ std::string Part(const std::string& text, const std::string& from) {
 TEST(Settings, EachIsToldOfWithItsChoicesWhereverSettingsAre) {
   const std::string readme = Source("doc/guide.md"), help = Source("scripts/tessivar.in"),
                     manual = Source("doc/tessivar.6");
-  for (const start::Setting& s : start::Settings()) {
+  for (const host::Setting& s : host::Settings()) {
     SCOPED_TRACE(s.name);
     std::string row = Part(readme, std::string("| `") + s.name + "` |");
     row = row.substr(0, row.find('\n'));
@@ -64,7 +65,7 @@ TEST(Settings, EachIsToldOfWithItsChoicesWhereverSettingsAre) {
 // page's choices in its address (?blink=, ?palette=, ?quiz=) are the table's.
 TEST(Settings, EveryChoiceToldOfIsInTheTable) {
   const std::string readme = Source("doc/guide.md"), page = Source("web/page.js");
-  for (const start::Setting& s : start::Settings()) {
+  for (const host::Setting& s : host::Settings()) {
     if (s.choices.empty()) continue;
     SCOPED_TRACE(s.name);
     std::string row = Part(readme, std::string("| `") + s.name + "` |");
@@ -90,7 +91,7 @@ TEST(Settings, EveryChoiceToldOfIsInTheTable) {
   const std::pair<const char*, const char*> in_the_address[] = {
       {"blink", "TESSIVAR_BLINK"}, {"palette", "TESSIVAR_PALETTE"}, {"quiz", "TESSIVAR_QUIZ"}};
   for (const auto& [parameter, name] : in_the_address) {
-    for (const start::Setting& s : start::Settings()) {
+    for (const host::Setting& s : host::Settings()) {
       if (std::string(s.name) != name) continue;
       std::string list;
       for (const char* c : s.choices) list += (list.empty() ? "'" : ", '") + std::string(c) + "'";
@@ -101,7 +102,7 @@ TEST(Settings, EveryChoiceToldOfIsInTheTable) {
 }
 
 TEST(Settings, TheAdaptersAreThePcs) {
-  for (const start::Setting& s : start::Settings()) {
+  for (const host::Setting& s : host::Settings()) {
     if (std::string(s.name) != "TESSIVAR_ADAPTER") continue;
     std::string names;
     for (const char* choice : s.choices) names += (names.empty() ? "" : ", ") + std::string(choice);
@@ -109,8 +110,34 @@ TEST(Settings, TheAdaptersAreThePcs) {
   }
 }
 
+// A reader takes the table's choices by their place, and holds to the table: one that handles a
+// choice the table lacks, or lacks one it offers, is a fault of the code and says so at once.
+TEST(Settings, EachReaderHoldsToTheTable) {
+  struct Case {
+    const char* value;
+    int choice;
+  };
+  for (const Case& c :
+       {Case{nullptr, 0}, {"", 0}, {"on", 0}, {"off", 1}, {"OFF", -1}, {"xyz", -1}}) {
+    if (c.value) {
+      ::setenv("TESSIVAR_BLINK", c.value, 1);
+    } else {
+      ::unsetenv("TESSIVAR_BLINK");
+    }
+    std::string error;
+    EXPECT_EQ(host::Choice("TESSIVAR_BLINK", {"on", "off"}, error), c.choice) << c.value;
+    EXPECT_EQ(error.empty(), c.choice >= 0) << error;
+  }
+  ::unsetenv("TESSIVAR_BLINK");
+  std::string error;
+  EXPECT_THROW(host::Choice("TESSIVAR_BLINK", {"on"}, error), std::logic_error);
+  EXPECT_THROW(host::Choice("TESSIVAR_BLINK", {"on", "off", "sometimes"}, error), std::logic_error);
+  EXPECT_THROW(host::Choice("TESSIVAR_BLINK", {"off", "on"}, error), std::logic_error);
+  EXPECT_THROW(host::Choice("TESSIVAR_BLINKING", {"on", "off"}, error), std::logic_error);
+}
+
 TEST(Settings, AValueThatIsNoneOfTheChoicesIsRefused) {
-  for (const start::Setting& s : start::Settings()) {
+  for (const host::Setting& s : host::Settings()) {
     if (s.choices.empty()) continue;
     SCOPED_TRACE(s.name);
     testing_support::TempDir dir;
@@ -147,7 +174,7 @@ TEST(Settings, ValuesAreShownEscapedAndCut) {
       {std::string(100000, 'x'), std::string(120, 'x') + "... (100000 bytes)"},
       {std::string(119, 'x') + "\xc3\xa9y", std::string(119, 'x') + "\xc3\xa9... (122 bytes)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(start::Printable(c.value), c.shown) << c.value.size();
+  for (const Case& c : cases) EXPECT_EQ(host::Printable(c.value), c.shown) << c.value.size();
 
   testing_support::TempDir dir;
   const std::string command = "cd " + dir.path() +

@@ -23,8 +23,9 @@
 #include <ctime>
 
 #include "host/clock.h"
-#include "host/terminal/picture_view.h"
+#include "host/settings.h"
 #include "host/signals.h"
+#include "host/terminal/picture_view.h"
 #include "host/terminal/terminal_colours.h"
 #include "pc/cp437.h"
 #include "pc/vga_palette.h"
@@ -138,16 +139,10 @@ bool TerminalHost::Start(std::string& error) {
   g_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
   if (!LookFromSettings(look_, error)) return false;
-  const char* pictures = std::getenv("TESSIVAR_PICTURES");
-  const std::string choice = pictures ? pictures : "";
-  if (choice == "text") {
-    pictures_ = Pictures::Text;
-  } else if (choice == "blocks") {
-    pictures_ = Pictures::Blocks;
-  } else if (!choice.empty() && choice != "auto") {
-    error = "tessivar: TESSIVAR_PICTURES=" + choice + " is not a choice; use auto, text or blocks";
-    return false;
-  }
+  static constexpr Pictures kPictures[] = {Pictures::Auto, Pictures::Text, Pictures::Blocks};
+  const int pictures = Choice("TESSIVAR_PICTURES", {"auto", "text", "blocks"}, error);
+  if (pictures < 0) return false;
+  pictures_ = kPictures[pictures];
 
   g_have_termios = ::tcgetattr(STDIN_FILENO, &g_shell_termios) == 0;
   InstallSignalHandlers(EmergencyRestore);  // before ncurses, so that it leaves SIGWINCH to us

@@ -11,6 +11,7 @@
 
 #include "host/clock.h"
 #include "host/screen_look.h"
+#include "host/settings.h"
 #include "host/signals.h"
 #include "host/window/sdl_keys.h"
 #include "pc/cp437.h"
@@ -58,8 +59,8 @@ bool WindowHost::Start(std::string& error) {
   // The screen changes a few cells at a time: SDL's own software renderer draws that for
   // next to nothing, where a GL driver without a GPU (llvmpipe) spends a core's worth of
   // threads on every frame. Smooth scaling, or a driver asked for by name, takes SDL's pick.
-  const char* scaling = std::getenv("TESSIVAR_SCALING");
-  const bool smooth = scaling && std::strcmp(scaling, "smooth") == 0;
+  std::string unchosen;  // said before the window opens (CheckSettings)
+  const bool smooth = Choice("TESSIVAR_SCALING", {"integer", "smooth"}, unchosen) == 1;
   if (!smooth && !std::getenv("SDL_RENDER_DRIVER")) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
