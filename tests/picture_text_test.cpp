@@ -241,9 +241,9 @@ std::string PictureOutputWhenTheTerminalAnswers(const std::string& answer) {
       say("4");
     }
     if (picture_from != std::string::npos && out.size() > picture_from + 2000) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // The rest of the picture: read until the terminal hears nothing more for 300 ms.
       char buffer[65536];
-      for (ssize_t n; ::poll(&fd, 1, 100) > 0 && (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t n; ::poll(&fd, 1, 300) > 0 && (n = ::read(master, buffer, sizeof buffer)) > 0;) {
         out.append(buffer, size_t(n));
       }
       break;

@@ -104,7 +104,10 @@ TEST(RoughHandling, SignalsOnEveryKindOfScreen) {
     } else if (c.where == "stars") {
       ASSERT_TRUE(tmux.WaitFor("Tessivar, Version 4.0.1 SW", 10));
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the picture is held 4 s
+      // The title picture, held 4 s: signalled once it is on the screen.
+      ASSERT_TRUE(testing_support::Within(10, [&] {
+        return tmux.Capture().find_first_not_of(" \n") != std::string::npos;
+      })) << tmux.Capture();
     }
     ASSERT_TRUE(SignalProcess(tmux.ChildPid(), c.signal));
     ASSERT_TRUE(tmux.WaitFor("EXIT=" + std::to_string(128 + c.signal))) << tmux.Capture();

@@ -199,17 +199,18 @@ class WindowRun {
     }
     return false;
   }
-  // F10 and Y: true when the program has ended with code 0.
+  // F10 and Y, again while the program has not ended (a screen drawing itself, or the exit
+  // dialog opening, flushes the keys typed meanwhile, as the PC's programs do): true when it
+  // has ended with code 0.
   bool Quit() {
-    if (!Key("F10")) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    if (!Key("y")) return false;
     int status = 0;
-    for (int i = 0; i < 200 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bool ended = false;
+    for (int round = 0; round < 10 && !ended; ++round) {
+      if ((!Key("F10") || !Key("y")) && round == 0) return false;  // later, the window may be gone
+      ended = testing_support::Within(1, [&] { return ::waitpid(pid_, &status, WNOHANG) != 0; });
     }
     pid_ = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
  private:

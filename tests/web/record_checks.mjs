@@ -1,7 +1,7 @@
 // The learner's record in the page: a quiz's answers kept in the browser survive a reload,
 // the Progress table shows where the learner stands, and its CSV holds the answers.
 import fs from 'node:fs';
-import { pause, toMenu, toQuiz, type, waitFor } from './session_steps.mjs';
+import { pause, toMenu, toQuiz, type, waitFor, waitForStoredAnswers } from './session_steps.mjs';
 export async function checkRecord(browser, address, check) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
@@ -17,7 +17,7 @@ export async function checkRecord(browser, address, check) {
   await type(page, 'Zz');  // wrong
   await page.keyboard.press('Enter');
   await waitFor(page, 'Press any key to continue', check, 'the record: the turn');
-  await pause(500);  // the save to IndexedDB
+  await waitForStoredAnswers(page, 2);
   await page.reload();
   await page.waitForFunction(() => window.tessivar.recordRead(), { timeout: 10000 });
   const answers = await page.evaluate(() => window.tessivar.record());

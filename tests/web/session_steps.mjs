@@ -55,3 +55,24 @@ export async function findNumber(page, number, check) {
   await type(page, String(number));
   await page.keyboard.press('Enter');
 }
+
+// Waits until the page's store (IndexedDB) holds `count` answers or more: what a reload reads.
+export function waitForStoredAnswers(page, count) {
+  return page.waitForFunction((n) => new Promise((resolve) => {
+    const open = indexedDB.open('tessivar-record', 1);
+    open.onupgradeneeded = () => open.transaction.abort();  // no store yet: none made here
+    open.onerror = () => resolve(false);
+    open.onsuccess = () => {
+      const db = open.result;
+      const all = db.transaction('rows').objectStore('rows').getAll();
+      all.onsuccess = () => {
+        db.close();
+        resolve(all.result.filter((row) => row.line.startsWith('a\t')).length >= n);
+      };
+      all.onerror = () => {
+        db.close();
+        resolve(false);
+      };
+    };
+  }), { timeout: 10000, polling: 50 }, count);
+}
