@@ -8,7 +8,7 @@
 (function () {
   const box = document.getElementById('class');
   const button = document.getElementById('show-class');
-  let worker = null, elements = null, csvUrl = null;
+  let worker = null, csvUrl = null;
 
   const picker = Object.assign(document.createElement('input'),
     { type: 'file', accept: '.csv,text/csv', multiple: true, hidden: true });
@@ -61,8 +61,7 @@
     bar.hidden = false;
     bar.value = 0;
     told.textContent = `Reading ${count(files.length, 'file')}…`;
-    const cells = elements ? Promise.resolve(elements)
-      : fetch('elements.json').then((r) => r.json()).then((e) => (elements = e));
+    const cells = tessivarElements.load();
     worker.onmessage = (event) => {
       const { done, total, view } = event.data;
       bar.value = total ? done / total : 1;

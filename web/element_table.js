@@ -4,6 +4,20 @@
 // Progress, Class.
 'use strict';
 
+// The elements' cells (elements.json: number, symbol, name, family, row, col), fetched once for
+// every part: `cells` once they have come (null before), `load()` their promise.
+const tessivarElements = {
+  cells: null,
+  promise: null,
+  load() {
+    if (!this.promise) {
+      this.promise = fetch('elements.json').then((r) => r.json()).then((cells) => (this.cells = cells));
+      this.promise.catch(() => { this.promise = null; });  // asked again next time
+    }
+    return this.promise;
+  },
+};
+
 function tessivarElementTable(caption, cells, text, decorate) {
   const table = document.createElement('table');
   table.createCaption().textContent = caption;

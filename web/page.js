@@ -3,7 +3,9 @@
 // first click or key (browsers allow sound only after a gesture), the on-screen keys of a
 // touch screen, the screen's text for assistive technology (a copy of its rows, a live
 // region for what changes, the pictures' text alternatives), the learner's looks (steady
-// text, the contrast palette), and what tests read: window.tessivar.
+// text, the contrast palette), and what tests read: window.tessivar. Its parts of their own,
+// loaded before it: element_table.js (the periodic table as a table, shared), page_record.js
+// (the learner's record, review and Progress); after it, class_view.js (a class's files).
 'use strict';
 
 (function () {
@@ -73,7 +75,7 @@
   // from its top, a changed line by itself. The clock's row is left out, and a line that
   // did not change is never said again.
   const kSettleMillis = 300;
-  let textTimer = 0, shownPicture = false, lastLines = [], elements = null;
+  let textTimer = 0, shownPicture = false, lastLines = [];
   let lastHeader = '', toldStars = false;
   const announcements = [];
 
@@ -152,16 +154,15 @@
       screenCopy.replaceChildren(p);
       return;
     }
-    if (!elements) {
+    if (!tessivarElements.cells) {
       // The caption at once, the table when its cells have come.
       screenCopy.replaceChildren(Object.assign(document.createElement('p'), { textContent: kTableCaption }));
-      fetch('elements.json').then((r) => r.json()).then((cells) => {
-        elements = cells;
+      tessivarElements.load().then(() => {
         if (shownPicture) showPictureText(rows().some((line) => line.includes('Periodic Table')), rows());
-      }).catch(() => {});
+      }, () => {});
       return;
     }
-    screenCopy.replaceChildren(periodicTable(elements));
+    screenCopy.replaceChildren(periodicTable(tessivarElements.cells));
   }
 
   // The periodic table as a table: periods as rows, the 18 groups as columns, the
@@ -324,375 +325,9 @@
     return (looks.steady ? 1 : 0) | (looks.contrast ? 2 : 0);
   }
 
-  // --- the learner's record -------------------------------------------------------------
+  // --- the learner's record (page_record.js) ------------------------------------------
 
-  // Kept in IndexedDB, each answer and each screen shown a record of its own (a line of the
-  // program's), written in a transaction of its own: a tab's write never overwrites another's,
-  // so every tab and window of the site keeps all it is given. The lines of other tabs come
-  // by a broadcast and, for what a broadcast missed, by reading the store again when the page
-  // is shown and before Progress; the program takes them before it picks and reports. A store
-  // the browser cleared while the page ran (its site data) is made again with every line this
-  // page knows. A record of the earlier pages (an SQLite file in IndexedDB) is taken into it
-  // (old_record.js).
-  const recordName = 'tessivar-record', rowsName = 'rows';
-  const lines = new Map();  // key (its time first, so that keys sort by time) -> line
-  // Lines heard of (another tab's broadcast) or read (the store), not yet checked by the
-  // program: only those it would write itself are taken, and kept again after a clear.
-  const heard = new Map();
-  const keyPattern = /^\d{15}-[a-z0-9-]{1,40}$/, longestLine = 8192;
-  let pending = [], db = null, reopening = false, toldCleared = false, toldUnsaved = false;
-  let state = 'none';  // 'opening' (what is kept meanwhile waits in `queue`), 'open', 'failed'
-  const queue = [], whenOpen = [];
-  const tab = Math.random().toString(36).slice(2, 10);
-  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(recordName) : null;
-  // A line heard from another tab, or read from the store: a line of the store is one this
-  // origin's pages kept, and the program checks it again as it takes it; one heard is checked
-  // by the program before it is kept at all.
-  function learn(key, line, stored = false) {
-    if (typeof key !== 'string' || !keyPattern.test(key) || typeof line !== 'string' ||
-        line.length > longestLine || line.includes('\n') || lines.has(key)) return;
-    if (!stored) return void heard.set(key, line);
-    lines.set(key, line);
-    pending.push(line);
-  }
-  if (channel) channel.onmessage = (e) => e.data && learn(e.data.key, e.data.line);
-  function lineOk(line) {
-    const M = window.Module, size = M.lengthBytesUTF8(line) + 1, at = M._malloc(size);
-    M.stringToUTF8(line, at, size);
-    const ok = M._tessivar_line_ok(at) === 1;
-    M._free(at);
-    return ok;
-  }
-
-  // `done`, called once whatever calls it again.
-  function once(done) {
-    let called = false;
-    return (...values) => {
-      if (!called) called = true, done(...values);
-    };
-  }
-  function openRecord(opened) {
-    const done = once(opened);
-    let request;
-    try {
-      request = indexedDB.open(recordName, 1);
-    } catch (e) {
-      return done(e);
-    }
-    request.onupgradeneeded = () => request.result.createObjectStore(rowsName, { keyPath: 'key' });
-    request.onsuccess = () => {
-      db = request.result;
-      db.onclose = () => { db = null; };  // the site's data cleared
-      db.onversionchange = () => { db.close(); db = null; };
-      done(null);
-    };
-    request.onerror = () => done(request.error);
-    request.onblocked = () => done(new Error('another tab holds an older record open'));
-  }
-  // Every line not known yet, from the store; then done().
-  function readRecord(done) {
-    if (state === 'opening') return whenOpen.push(() => readRecord(done));
-    readStored(done);
-  }
-  // After the first reading, only what was kept since: keys begin with their time, so the lines
-  // from a minute before the latest read on (another tab's clock may be behind a little; what a
-  // broadcast brought is known already). A long record is not read whole each time.
-  let latestStored = '';
-  function readStored(done) {
-    if (!db) return done();
-    try {
-      const since = latestStored
-        ? IDBKeyRange.lowerBound(String(Math.max(0, Number(latestStored.slice(0, 15)) - 60000)).padStart(15, '0'))
-        : undefined;
-      const all = db.transaction(rowsName).objectStore(rowsName).getAll(since);
-      all.onsuccess = () => {
-        for (const row of all.result) {
-          learn(row.key, row.line, true);
-          if (typeof row.key === 'string' && row.key > latestStored) latestStored = row.key;
-        }
-        done();
-      };
-      all.onerror = () => done();
-    } catch (e) {
-      done();
-    }
-  }
-  function write(rows) {
-    if (!db) return reopen();
-    try {
-      const t = db.transaction(rowsName, 'readwrite');
-      const store = t.objectStore(rowsName);
-      for (const [key, line] of rows) store.put({ key, line });
-      t.onabort = () => unsaved(t.error);
-    } catch (e) {
-      if (e.name === 'InvalidStateError') return reopen();
-      unsaved(e);
-    }
-  }
-  function unsaved(error) {
-    if (toldUnsaved || !error) return;
-    toldUnsaved = true;
-    say('The answers could not be saved in this browser: ' + (error.message || error.name));
-  }
-  // The store was cleared (or closed) under the page: made again with every line known.
-  // One opening at a time: it writes every line known when it is open, those kept meanwhile too.
-  function reopen() {
-    db = null;
-    if (reopening) return;
-    reopening = true;
-    openRecord((error) => {
-      reopening = false;
-      if (error) return unsaved(error);
-      write([...lines]);
-      if (!toldCleared) {
-        toldCleared = true;
-        say('The browser cleared its stored data while Tessivar ran; every answer of this page ' +
-            'was kept again.');
-      }
-    });
-  }
-  // Lines the program gives to keep, in one transaction, told to the other tabs.
-  function keepAll(given) {
-    if (state === 'none' || state === 'failed') return;
-    const rows = given.map((line) => {
-      const key = `${String(Date.now()).padStart(15, '0')}-${tab}-${String(lines.size).padStart(8, '0')}`;
-      lines.set(key, line);
-      if (channel) channel.postMessage({ key, line });
-      return [key, line];
-    });
-    if (state === 'opening') queue.push(...rows);
-    else write(rows);
-  }
-  const keep = (line) => keepAll([line]);
-  // Answers from a file (a CSV of another device's, or of this one's) added, each once: the
-  // program checks every line and takes those it does not hold yet; nothing where a line of it
-  // is not an answer as it writes them. What it says of the file.
-  function importAnswers(text) {
-    const M = window.Module, size = M.lengthBytesUTF8(text) + 1, at = M._malloc(size);
-    M.stringToUTF8(text, at, size);
-    const result = JSON.parse(M.UTF8ToString(M._tessivar_import_csv(at)));
-    M._free(at);
-    keepAll(result.lines);
-    return result;
-  }
-  // The program takes what was read once it runs (a long record then costs Progress nothing).
-  function letTheProgramTake() {
-    const M = window.Module;
-    if (M && M.calledRun && M._tessivar_take_lines) M._tessivar_take_lines();
-  }
-  function takeRows() {
-    for (const [key, line] of heard) {
-      if (!lines.has(key) && lineOk(line)) lines.set(key, line), pending.push(line);
-    }
-    heard.clear();
-    const rows = pending.join('\n');
-    pending = [];
-    return rows;
-  }
-  // The record opened and read as the programs start, which take what it holds as it comes:
-  // the first picture waits for none of it. 1 where it can be kept, 0 with no IndexedDB.
-  function loadRecord() {
-    if (typeof indexedDB === 'undefined' || !indexedDB) return 0;
-    state = 'opening';
-    openRecord((error) => {
-      if (error) {
-        state = 'failed';
-        for (const then of whenOpen.splice(0)) then();
-        say('The learner\'s record cannot be kept here: ' + (error.message || error.name) +
-            '. Every screen works; nothing is kept after the page is closed.');
-        return;
-      }
-      if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
-      readOldRecord(() => readStored(() => {
-        state = 'open';
-        write(queue.splice(0));
-        for (const then of whenOpen.splice(0)) then();
-        setTimeout(letTheProgramTake);
-      }));
-    });
-    return 1;
-  }
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible') readRecord(() => {});
-  });
-
-  // The earlier pages' record, an SQLite file the page kept in IndexedDB ('/record'): its answers
-  // and screens taken as lines under keys of their own (two tabs reading it at once keep each
-  // line once). The file is left as it is (a tab of an earlier page may still be writing it),
-  // and read again only when it has changed since.
-  function readOldRecord(read) {
-    const done = once(read);
-    try {
-      const request = indexedDB.open('/record');
-      request.onupgradeneeded = () => request.transaction.abort();  // there is none
-      request.onerror = () => done();
-      request.onsuccess = () => {
-        const old = request.result;
-        if (!old.objectStoreNames.contains('FILE_DATA')) return old.close(), done();
-        const file = old.transaction('FILE_DATA').objectStore('FILE_DATA').get('/record/record.sqlite3');
-        file.onerror = () => (old.close(), done());
-        file.onsuccess = () => {
-          old.close();
-          const contents = file.result && file.result.contents && new Uint8Array(file.result.contents);
-          if (contents && fingerprint(contents) !== remembered('earlier-record')) takeOldRecord(contents, done);
-          else done();
-        };
-      };
-    } catch (e) {
-      done();
-    }
-  }
-  // The file's length and FNV-1a hash, to tell whether it has changed.
-  function fingerprint(bytes) {
-    let hash = 0x811c9dc5;
-    for (let i = 0; i < bytes.length; ++i) hash = Math.imul(hash ^ bytes[i], 16777619) >>> 0;
-    return `${bytes.length}:${hash.toString(16)}`;
-  }
-  // The earlier record's lines put into the store, and the file as read remembered.
-  function takeOldRecord(contents, done) {
-    const script = Object.assign(document.createElement('script'), { src: 'old_record.js' });
-    script.onerror = () => done();
-    script.onload = () => {
-      try {
-        const rows = window.tessivarOldRecord(contents);
-        const t = db.transaction(rowsName, 'readwrite');
-        for (const [key, line] of rows) t.objectStore(rowsName).put({ key, line });
-        t.oncomplete = () => {
-          remember('earlier-record', fingerprint(contents));
-          done();
-        };
-        t.onabort = () => done();
-      } catch (e) {
-        // Damaged: remembered, so that it is not read again at every visit.
-        console.warn('The earlier record could not be read:', e);
-        remember('earlier-record', fingerprint(contents));
-        done();
-      }
-    };
-    document.head.appendChild(script);
-  }
-
-
-  // Review in the quiz: ?quiz=review, or the control (remembered).
-  let review = params.has('quiz') ? params.get('quiz') === 'review' : remembered('review') === 'on';
-  const reviewButton = document.getElementById('review');
-  function showReview() {
-    reviewButton.setAttribute('aria-pressed', String(review));
-    reviewButton.textContent = `Quiz: ${review ? 'review for what you will know in a week' : 'at random'}`;
-  }
-  showReview();
-  reviewButton.addEventListener('click', () => {
-    review = !review;
-    remember('review', review);
-    showReview();
-  });
-  const quizReview = () => review;
-
-  function progress() {
-    return JSON.parse(window.Module.UTF8ToString(window.Module._tessivar_progress_json()));
-  }
-
-  // Progress: the map of where the learner stands as a table, the counts, the most missed,
-  // the share of right answers for each kind of question, and the answers as CSV.
-  const progressBox = document.getElementById('progress');
-  const progressButton = document.getElementById('show-progress');
-  let csvUrl = null;
-  function showProgress() {
-    const p = progress();
-    const cells = elements || [];
-    const chance = (n) => p.recall[n - 1] === null ? ''
-      : `, ${Math.min(99, Math.round(p.recall[n - 1] * 100))} % chance you recall it now`;
-    const count = (n, thing) => `${n} ${thing}${n === 1 ? '' : 's'}`;
-    const table = elementTable('Where you stand with each element, and the chance you recall it now',
-      cells, (cell) => `${cell.number} ${cell.symbol}: ${p.stands[cell.number - 1]}${chance(cell.number)}`);
-    const counts = document.createElement('ul');
-    for (const [stand, count] of Object.entries(p.counts)) {
-      counts.appendChild(document.createElement('li')).textContent = `${stand}: ${count}`;
-    }
-    const today = document.createElement('p');
-    today.textContent = `Today: ${count(p.today.answers, 'answer')}, ${p.today.missed} missed. ` +
-      `Due by tomorrow: ${count(p.due_tomorrow, 'element')}. ` +
-      `Element screens seen in find and study: ${p.seen.screens}, of ${count(p.seen.elements, 'element')}.`;
-    const missed = document.createElement('p');
-    missed.textContent = 'Most missed: ' + (p.missed.length
-      ? p.missed.map(([name, misses]) => `${name} (${misses})`).join(', ') : 'none');
-    const shares = document.createElement('ul');
-    for (const [given, [right, asked]] of Object.entries(p.shares)) {
-      shares.appendChild(document.createElement('li')).textContent = asked
-        ? `Given the ${given}: ${Math.round(right * 100 / asked)} % right of ${asked}`
-        : `Given the ${given}: none asked yet`;
-    }
-    // The CSV is made when it is asked for: Progress itself costs the same for a long record.
-    const link = Object.assign(document.createElement('a'), { href: '#', download: 'tessivar-answers.csv',
-      textContent: 'Download CSV' });
-    link.addEventListener('click', () => {
-      if (csvUrl) URL.revokeObjectURL(csvUrl);
-      const csv = window.Module.UTF8ToString(window.Module._tessivar_answers_csv());
-      csvUrl = URL.createObjectURL(new Blob([csv], { type: 'text/csv' }));
-      link.href = csvUrl;
-    });
-    const note = document.createElement('p');
-    note.textContent = 'A chance counts what you answered less than a day ago as a day old: what was just ' +
-      'shown stays in mind a while. The record stays in this browser: nothing is sent anywhere.';
-    progressBox.replaceChildren(table, counts, today, missed, shares, link, addAnswers, imported, note);
-  }
-  // "Add answers from a file": a CSV from another device (its Download CSV, or tessivar
-  // --progress --csv) opened from the learner's own disk; what came of it said beside it.
-  const answerFile = Object.assign(document.createElement('input'),
-    { type: 'file', accept: '.csv,text/csv', hidden: true });
-  const addAnswers = Object.assign(document.createElement('button'),
-    { type: 'button', textContent: 'Add answers from a file' });
-  const imported = document.createElement('div');
-  imported.setAttribute('role', 'status');
-  addAnswers.addEventListener('click', () => answerFile.click());
-  document.body.appendChild(answerFile);
-  answerFile.addEventListener('change', () => {
-    const file = answerFile.files[0];
-    answerFile.value = '';
-    if (!file) return;
-    file.text().then((text) => readRecord(() => {
-      const result = importAnswers(text);
-      showProgress();
-      tellImport(file.name, result);
-    }), (error) => tellImport(file.name, { error: error.message || error.name }));
-  });
-  function tellImport(name, result) {
-    const head = document.createElement('p');
-    const list = document.createElement('ul');
-    if (result.error) {
-      head.textContent = `${name} cannot be read: ${result.error}`;
-    } else if (result.faults.length) {
-      head.textContent = `Nothing of ${name} was added: every line of it must be an answer as ` +
-        'Tessivar writes them (its Download CSV).';
-      for (const [line, reason, value] of result.faults) {
-        list.appendChild(document.createElement('li')).textContent =
-          `Line ${line}: ${reason}${value ? ': ' + value.slice(0, 120) : ''}`;
-      }
-      if (result.more) {
-        list.appendChild(document.createElement('li')).textContent =
-          `${result.more} more lines not understood`;
-      }
-    } else {
-      const answers = (n) => `${n} answer${n === 1 ? '' : 's'}`;
-      head.textContent = `${answers(result.added)} of ${name} added ` +
-        `(${result.held} of them in the record already).`;
-    }
-    imported.replaceChildren(head, ...(list.children.length ? [list] : []));
-  }
-  progressButton.addEventListener('click', () => {
-    const open = progressBox.hidden;
-    const show = () => readRecord(() => {
-      if (elements) return showProgress();
-      fetch('elements.json').then((r) => r.json()).then((cells) => {
-        elements = cells;
-        showProgress();
-      }).catch(() => showProgress());
-    });
-    if (open) show();
-    progressBox.hidden = !open;
-    progressButton.setAttribute('aria-expanded', String(open));
-    progressButton.textContent = open ? 'Progress: shown' : 'Progress: hidden';
-  });
+  const record = tessivarRecordPart({ say, remember, remembered, params });
 
   // --- keys -----------------------------------------------------------------------------
 
@@ -824,8 +459,9 @@
 
   window.Module = {
     tessivarPage: {
-      sleep, wake, show, audioTime, tone, ended, started, say, look, loadRecord, keep, takeRows,
-      quizReview,
+      sleep, wake, show, audioTime, tone, ended, started, say, look,
+      loadRecord: record.loadRecord, keep: record.keep, takeRows: record.takeRows,
+      quizReview: record.quizReview,
       adapter: () => new URLSearchParams(location.search).get('adapter') || '',
     },
     onRuntimeInitialized: () => setTimeout(keepForOffline),
@@ -844,7 +480,7 @@
     announcements: () => announcements.slice(),
     // The learner's record: every answer kept; whether what is stored has been read.
     record: () => JSON.parse(window.Module.UTF8ToString(window.Module._tessivar_answers_json())),
-    recordRead: () => state !== 'opening',
+    recordRead: record.recordRead,
     // The looks in force: { steady, contrast }.
     looks: () => ({ ...looks }),
     // The tones so far: [hz, start seconds, length seconds].
