@@ -215,7 +215,7 @@
     volume = audio.createGain();
     volume.gain.value = 0.08;
     volume.connect(audio.destination);
-    audio.resume();
+    wakeSound();
   }
 
   // The sound rests once the tones have been silent for 1.5 s, as the programs' sound card
@@ -224,12 +224,16 @@
   let resting = false, waking = null, restTimer = 0, heardUntil = 0;
   const scheduled = [];  // each tone on the audio clock: [its start, the clock when it was asked]
 
+  // The sound started or woken: until it runs (Firefox takes half a second to start it), its
+  // clock stands still and the tones asked meanwhile wait on it in their places.
+  function wakeSound() {
+    resting = false;
+    if (!waking) waking = audio.resume().then(() => { waking = null; }, () => { waking = null; });
+  }
+
   function audioTime() {
     if (!audio) return -1;
-    if (resting) {
-      resting = false;
-      waking = audio.resume().then(() => { waking = null; });
-    }
+    if (resting) wakeSound();
     return audio.state === 'running' || waking ? audio.currentTime : -1;
   }
 
@@ -262,7 +266,7 @@
     startSound();
     // A browser may suspend the sound again (a phone's call, a locked screen); one that
     // rests is woken by its next tone.
-    if (audio && audio.state === 'suspended' && !resting) audio.resume();
+    if (audio && audio.state === 'suspended' && !resting) wakeSound();
     notice.hidden = true;
   }
 

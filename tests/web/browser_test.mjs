@@ -16,6 +16,9 @@ import { checkAnswerFiles } from './answer_file_checks.mjs';
 import { launchChromium, rendererCpuPercent } from './chromium.mjs';
 import { checkInstallAndOffline } from './offline_checks.mjs';
 import { checkEarlierRecord, checkRecord, checkRecordGuards, checkTwoTabs, checkWithoutIndexedDb } from './record_checks.mjs';
+import { checkSlowSoundStart } from './sound_checks.mjs';
+import { walkFirefox } from './firefox_walk.mjs';
+import { differingRows } from './session_steps.mjs';
 import { serve } from './static_server.mjs';
 
 const [site, referenceFolder, output, unpacked] = process.argv.slice(2);
@@ -71,16 +74,8 @@ async function waitForText(text, what) {
   }
 }
 
-// The clock and the date on row 25 are the real ones, not the headless host's.
-const withoutClock = (row) => row.replace(/\d\d:\d\d:\d\d [ap]m/, 'hh:mm:ss xm')
-                                 .replace(/\d\d-\d\d-\d\d\d\d/, 'mm-dd-yyyy');
 function sameScreen(got, want, what) {
-  const differing = [];
-  for (let row = 0; row < 25; ++row) {
-    const a = row === 24 ? withoutClock(got[row]) : got[row];
-    const b = row === 24 ? withoutClock(want[row]) : want[row];
-    if (a !== b) differing.push(`row ${row + 1}:\n  page: "${got[row]}"\n  want: "${want[row]}"`);
-  }
+  const differing = differingRows(got, want);
   check(differing.length === 0, `${what}: every cell as the headless host's` +
         (differing.length ? `\n${differing.join('\n')}` : ''));
 }
@@ -277,6 +272,8 @@ await checkWithoutIndexedDb(browser, address, check);
 await checkTwoTabs(browser, address, check);
 await checkRecordGuards(browser, address, check);
 await checkAnswerFiles(browser, address, check);
+await checkSlowSoundStart(browser, address, check);
+await walkFirefox(site, reference, check);
 // A record as the earlier pages wrote it with SQLite (page size, journal and schema as theirs).
 const earlier = path.join(output, 'earlier.sqlite3');
 fs.rmSync(earlier, { force: true });

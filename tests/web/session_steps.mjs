@@ -76,3 +76,17 @@ export function waitForStoredAnswers(page, count) {
     };
   }), { timeout: 10000, polling: 50 }, count);
 }
+
+// The rows of the screen `got` that are not those of `want` (the headless host's), told row by
+// row; the clock and the date on row 25 are the real ones, not the headless host's.
+export function differingRows(got, want) {
+  const withoutClock = (row) => (row || '').replace(/\d\d:\d\d:\d\d [ap]m/, 'hh:mm:ss xm')
+    .replace(/\d\d-\d\d-\d\d\d\d/, 'mm-dd-yyyy');
+  const differing = [];
+  for (let row = 0; row < 25; ++row) {
+    const a = row === 24 ? withoutClock(got[row]) : got[row];
+    const b = row === 24 ? withoutClock(want[row]) : want[row];
+    if (a !== b) differing.push(`row ${row + 1}:\n  page: "${got[row]}"\n  want: "${want[row]}"`);
+  }
+  return differing;
+}

@@ -57,5 +57,8 @@ export async function serve(folder, link = null) {
     });
   }
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { address: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return { address: `http://127.0.0.1:${server.address().port}/`, close: () => {
+    server.close();
+    server.closeAllConnections();  // a browser's kept-alive connections too: nothing is served after
+  } };
 }
