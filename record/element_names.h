@@ -1,5 +1,5 @@
 // The symbol and name of every element, as the shipped element data has them (made at build
-// time from data/elements.csv).
+// time from shipped/elements.csv).
 #pragma once
 
 namespace record {

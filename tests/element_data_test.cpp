@@ -8,7 +8,7 @@
 #include <set>
 
 #include "console/console.h"
-#include "data/element_source.h"
+#include "shipped/element_source.h"
 #include "korvane/element_table.h"
 #include "korvane/error_trap.h"
 #include "korvane/find.h"
@@ -19,9 +19,9 @@ using namespace testing_support;
 
 namespace {
 
-const std::string kSource = std::string(TESSIVAR_SOURCE_DIR) + "/data/elements.csv";
+const std::string kSource = std::string(TESSIVAR_SOURCE_DIR) + "/shipped/elements.csv";
 const std::string kReference =
-    std::string(TESSIVAR_SOURCE_DIR) + "/data/reference/pubchem_elements.csv";
+    std::string(TESSIVAR_SOURCE_DIR) + "/shipped/reference/pubchem_elements.csv";
 
 std::vector<std::map<std::string, std::string>> ReadReference() {
   std::ifstream in(kReference);

@@ -1,6 +1,6 @@
 // The pictures as text, for terminals that show only cells: the renditions drawn from the
 // element records, and the programs showing them in a real terminal (tmux).
-#include "data/picture_text.h"
+#include "shipped/picture_text.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,8 +13,8 @@
 #include <map>
 #include <thread>
 
-#include "data/element_source.h"
-#include "data/picture_art.h"
+#include "shipped/element_source.h"
+#include "shipped/picture_art.h"
 #include "host/png_file.h"
 #include "host/psf_font.h"
 #include "korvane/korvane.h"
@@ -27,7 +27,7 @@ using namespace testing_support;
 namespace {
 
 std::vector<ElementRecord> AllRecords() {
-  return ReadElementSource(std::string(TESSIVAR_SOURCE_DIR) + "/data/elements.csv");
+  return ReadElementSource(std::string(TESSIVAR_SOURCE_DIR) + "/shipped/elements.csv");
 }
 
 // Three elements in known places: each cell its number over its symbol, in its family's

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "data/element_source.h"
-#include "data/icon_art.h"
-#include "data/pcx_writer.h"
-#include "data/picture_art.h"
+#include "shipped/element_source.h"
+#include "shipped/icon_art.h"
+#include "shipped/pcx_writer.h"
+#include "shipped/picture_art.h"
 #include "korvane/korvane.h"
 #include "pictures/adapter_detection.h"
 #include "pictures/pcx_kit.h"
@@ -151,7 +151,7 @@ TEST(PcxKit, ResultCodesOnDamagedLibraries) {
 
 TEST(PcxKit, ShippedPicturesDecodePixelForPixel) {
   const std::vector<ElementRecord> records =
-      ReadElementSource(std::string(TESSIVAR_SOURCE_DIR) + "/data/elements.csv");
+      ReadElementSource(std::string(TESSIVAR_SOURCE_DIR) + "/shipped/elements.csv");
   struct Case {
     int16_t type;
     std::string member;
@@ -198,7 +198,7 @@ TEST(PcxKit, ShippedPicturesDecodePixelForPixel) {
 // background, in colour), the ring inside it all the cell's own fill.
 TEST(PictureArt, TextStaysClearOfEveryCellsBorder) {
   const std::vector<ElementRecord> records =
-      ReadElementSource(std::string(TESSIVAR_SOURCE_DIR) + "/data/elements.csv");
+      ReadElementSource(std::string(TESSIVAR_SOURCE_DIR) + "/shipped/elements.csv");
   struct Variant {
     int height, colours;
   };

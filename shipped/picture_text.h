@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/element_source.h"
+#include "shipped/element_source.h"
 
 struct TextScreen {
   std::vector<uint8_t> cells = std::vector<uint8_t>(4000, 0);

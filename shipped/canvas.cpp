@@ -1,4 +1,4 @@
-#include "data/canvas.h"
+#include "shipped/canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "data/icon_art.h"
+#include "shipped/icon_art.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "data/canvas.h"
-#include "data/picture_art.h"
+#include "shipped/canvas.h"
+#include "shipped/picture_art.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "data/icon_art.h"
+#include "shipped/icon_art.h"
 #include "host/png_file.h"
 
 int main(int argc, char** argv) {

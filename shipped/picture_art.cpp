@@ -1,4 +1,4 @@
-#include "data/picture_art.h"
+#include "shipped/picture_art.h"
 
 #include <algorithm>
 #include <cmath>

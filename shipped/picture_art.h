@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/canvas.h"
-#include "data/element_source.h"
+#include "shipped/canvas.h"
+#include "shipped/element_source.h"
 
 Canvas DrawTitlePicture(int height, int colours);
 

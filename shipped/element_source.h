@@ -1,4 +1,4 @@
-// The element records as the project keeps them: data/elements.csv, UTF-8, one element a
+// The element records as the project keeps them: shipped/elements.csv, UTF-8, one element a
 // line, and the plain element file made from them.
 #pragma once
 

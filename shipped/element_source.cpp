@@ -1,4 +1,4 @@
-#include "data/element_source.h"
+#include "shipped/element_source.h"
 
 #include <fstream>
 #include <sstream>

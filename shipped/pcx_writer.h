@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/canvas.h"
+#include "shipped/canvas.h"
 
 std::string EncodePcx(const Canvas& canvas, int planes, const std::array<uint32_t, 16>& palette);
 

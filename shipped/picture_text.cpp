@@ -1,12 +1,12 @@
-#include "data/picture_text.h"
+#include "shipped/picture_text.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
 #include <tuple>
 
-#include "data/canvas.h"
-#include "data/picture_art.h"
+#include "shipped/canvas.h"
+#include "shipped/picture_art.h"
 #include "routines/big_text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "data/pcx_writer.h"
+#include "shipped/pcx_writer.h"
 
 #include <cstring>
 

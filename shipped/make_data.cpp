@@ -7,10 +7,10 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "data/element_source.h"
-#include "data/pcx_writer.h"
-#include "data/picture_art.h"
-#include "data/picture_text.h"
+#include "shipped/element_source.h"
+#include "shipped/pcx_writer.h"
+#include "shipped/picture_art.h"
+#include "shipped/picture_text.h"
 #include "host/headless/headless_host.h"
 #include "korvane/cipher_settings.h"
 #include "korvane/element_table.h"
