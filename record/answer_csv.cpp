@@ -53,7 +53,7 @@ std::string CsvField(std::string field) {
 std::string AnswersCsv(const std::vector<AnswerRow>& rows) {
   std::string out = std::string(kCsvHeader) + "\r\n";
   for (const AnswerRow& r : rows) {
-    out += CsvField(r.when) + "," + std::to_string(r.number) + "," + CsvField(r.symbol) + "," +
+    out += UtcText(r.at) + "," + std::to_string(r.number) + "," + CsvField(r.symbol) + "," +
            CsvField(r.name) + "," + CsvField(r.given) + "," + CsvField(r.asked) + "," +
            CsvField(r.answer) + "," + (r.right ? "1" : "0") + "\r\n";
   }
@@ -195,7 +195,6 @@ void AnswerCsvReader::Check() {
     return Fault("the answer would be taken for a formula (Tessivar puts a ' before one)", f[6]);
   if (f[6].size() > kLongestField) return Fault("an answer of over 4 KiB");
   if (f[7] != "0" && f[7] != "1") return Fault("right is not 0 or 1", f[7]);
-  r.when = f[0];
   r.number = number;
   r.symbol = f[2], r.name = f[3], r.given = f[4], r.asked = f[5], r.answer = f[6];
   r.right = f[7] == "1";

@@ -50,9 +50,9 @@ const std::vector<FactState>& AnswerLog::Facts() {
 void AnswerLog::Answer(const Element& element, Kind given, Kind asked, const std::string& typed,
                        bool right) {
   const int64_t at = Now();
-  const AnswerRow row{UtcText(at),     at,           element.number,
-                      element.symbol,  element.name, KindName(given),
-                      KindName(asked), typed,        right};
+  const AnswerRow row{
+      at,    element.number, element.symbol, element.name, KindName(given), KindName(asked),
+      typed, right};
   Add(row);
   if (on_answer) on_answer(row);
 }
@@ -60,6 +60,13 @@ void AnswerLog::Answer(const Element& element, Kind given, Kind asked, const std
 void AnswerLog::Shown(const Element& element, const char* how) {
   AddShown(element.number);
   if (on_shown) on_shown(Now(), element.number, how);
+}
+
+void AnswerLog::Reserve(size_t more) {
+  // Room for a record read in long pieces: no more than it needs (a long record is most of the
+  // page's memory), though a piece then moves what came before it. A few lines at a time grow
+  // it as a vector does.
+  if (more >= 1024 && rows_.capacity() < rows_.size() + more) rows_.reserve(rows_.size() + more);
 }
 
 void AnswerLog::AddAll(std::vector<AnswerRow> rows) {
@@ -174,17 +181,23 @@ CheckedLine Checked(const std::string& line) {
   return {};
 }
 
-// A line taken: a screen into `log`, an answer into `answers`; false for a line the program
-// does not write.
-bool AddLine(AnswerLog& log, const std::string& line, std::vector<AnswerRow>& answers) {
+// A line taken into `log`: a screen at once, an answer at once where it comes after every
+// answer kept (as answers mostly come), else into `earlier`; false for a line the program does
+// not write.
+bool AddLine(AnswerLog& log, const std::string& line, std::vector<AnswerRow>& earlier) {
   const CheckedLine c = Checked(line);
   const std::vector<std::string>& f = c.fields;
   if (f.empty()) return false;
   const int number = int(c.number);
-  if (f[0] == "a") {
-    answers.push_back({UtcText(c.at), c.at, number, f[3], f[4], f[5], f[6], f[7], f[8] == "1"});
-  } else {
+  if (f[0] == "s") {
     log.AddShown(number);
+    return true;
+  }
+  AnswerRow row{c.at, number, f[3], f[4], f[5], f[6], f[7], f[8] == "1"};
+  if (earlier.empty() && (log.Answers().empty() || log.Answers().back().at <= c.at)) {
+    log.Add(row);
+  } else {
+    earlier.push_back(std::move(row));
   }
   return true;
 }
@@ -209,15 +222,16 @@ std::string ShownLine(int64_t at, int number, const std::string& how) {
 
 bool AddLines(AnswerLog& log, const std::string& text) {
   bool all = true;
-  std::vector<AnswerRow> answers;
+  std::vector<AnswerRow> earlier;
+  log.Reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    if (end > start) all = AddLine(log, text.substr(start, end - start), answers) && all;
+    if (end > start) all = AddLine(log, text.substr(start, end - start), earlier) && all;
     start = end + 1;
   }
-  log.AddAll(std::move(answers));
+  log.AddAll(std::move(earlier));
   return all;
 }
 

@@ -26,6 +26,8 @@ class AnswerLog : public Recorder {
   // An answer or a screen kept before, or by another session.
   void Add(const AnswerRow& row);
   void AddShown(int number);
+  // Room for `more` answers to come.
+  void Reserve(size_t more);
   // Many at once, in any order: each in its time's place as Add puts it.
   void AddAll(std::vector<AnswerRow> rows);
   // The answers of `rows` the log does not hold yet (HeldAnswers), added; those added.

@@ -37,8 +37,7 @@ struct Review {
 
 // An answer as the record keeps it.
 struct AnswerRow {
-  std::string when;  // UTC, as 2026-12-24T18:30:00Z
-  int64_t at = 0;    // the same in seconds since 1970
+  int64_t at = 0;  // seconds since 1970, UTC (shown as 2026-12-24T18:30:00Z: UtcText)
   int number = 0;
   std::string symbol, name, given, asked, answer;
   bool right = false;

@@ -358,7 +358,7 @@ std::string AnswersJson(const std::vector<AnswerRow>& rows) {
   std::string out = "[";
   for (size_t i = 0; i < rows.size(); ++i) {
     const AnswerRow& r = rows[i];
-    out += std::string(i ? "," : "") + "{\"when\":" + JsonText(r.when) +
+    out += std::string(i ? "," : "") + "{\"when\":" + JsonText(UtcText(r.at)) +
            ",\"number\":" + std::to_string(r.number) + ",\"symbol\":" + JsonText(r.symbol) +
            ",\"name\":" + JsonText(r.name) + ",\"given\":" + JsonText(r.given) +
            ",\"asked\":" + JsonText(r.asked) + ",\"answer\":" + JsonText(r.answer) +

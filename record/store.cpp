@@ -451,7 +451,7 @@ void Store::Answer(const Element& element, Kind given, Kind asked, const std::st
   const int64_t at = Now();
   const Review review{at, CalendarDay(at), {element.number, given, asked}, right};
   if (!Step(KeptStatement::Begin, "BEGIN IMMEDIATE")) return Fail("keep an answer");
-  bool ok = InsertAnswer({"", at, element.number, element.symbol, element.name, KindName(given),
+  bool ok = InsertAnswer({at, element.number, element.symbol, element.name, KindName(given),
                           KindName(asked), typed, right});
   const int64_t turn = turns_.Of(sqlite3_last_insert_rowid(db_), review);
   if (ok && element.number >= 1 && element.number <= kElements) {
@@ -580,8 +580,8 @@ std::vector<AnswerRow> Store::Answers() {
     return rows;
   }
   while (s.Row()) {
-    rows.push_back({UtcText(s.Int64(0)), s.Int64(0), s.Int(1), s.Text(2), s.Text(3), s.Text(4),
-                    s.Text(5), s.Text(6), s.Int(7) != 0});
+    rows.push_back({s.Int64(0), s.Int(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5), s.Text(6),
+                    s.Int(7) != 0});
   }
   return rows;
 }

@@ -56,7 +56,7 @@ class PageRecord : public record::Recorder {
   }
   // What the page has read or heard of since last asked.
   record::AnswerLog& log() {
-    if (char* rows = tessivar_web_take_rows()) {
+    while (char* rows = tessivar_web_take_rows()) {  // in pieces, until none is left
       record::AddLines(log_, rows);
       std::free(rows);
     }

@@ -31,7 +31,7 @@ std::string ReadBytes(const std::string& path) {
 
 AnswerRow Row(int64_t at, int number, const char* symbol, const char* name, const char* given,
               const char* asked, const std::string& answer, bool right) {
-  return {record::UtcText(at), at, number, symbol, name, given, asked, answer, right};
+  return {at, number, symbol, name, given, asked, answer, right};
 }
 
 // A turn given the name: its number and its symbol asked.
@@ -57,7 +57,6 @@ std::string Csv(const std::vector<AnswerRow>& rows) {
 void ExpectSameAnswers(const std::vector<AnswerRow>& a, const std::vector<AnswerRow>& b) {
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) {
-    EXPECT_EQ(a[i].when, b[i].when) << i;
     EXPECT_EQ(a[i].at, b[i].at) << i;
     EXPECT_EQ(a[i].number, b[i].number) << i;
     EXPECT_EQ(a[i].symbol + a[i].name + a[i].given + a[i].asked,

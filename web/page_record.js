@@ -166,8 +166,8 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
       if (!lines.has(key) && lineOk(line)) lines.set(key, line), pending.push(line);
     }
     heard.clear();
-    const rows = pending.join('\n');
-    pending = [];
+    // In pieces: a long record is never copied into the program whole.
+    const rows = pending.splice(0, 20000).join('\n');
     return rows;
   }
   // The record opened and read as the programs start, which take what it holds as it comes:
