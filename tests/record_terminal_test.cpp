@@ -34,12 +34,7 @@ const std::map<std::string, Known> kFirstFive = {{"Hydrogen", {1, "H"}},
                                                  {"Boron", {5, "B"}}};
 
 std::string Run(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
+  return RunCommand(command).output;
 }
 
 // The command's output and its exit status.

@@ -132,21 +132,19 @@ TEST(SystemTerminal, TheInstalledCommand) {
   ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
   ASSERT_NO_FATAL_FAILURE(QuitAtTheMenu(tmux));
   EXPECT_EQ(RunFolders(work.path()), 0);
-  std::string help;
-  FILE* pipe = ::popen((prefix.File("bin/tessivar") + " --help").c_str(), "r");
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) help.append(buffer, n);
-  EXPECT_EQ(::pclose(pipe), 0);
+  const testing_support::CommandResult help_run =
+      testing_support::RunCommand(prefix.File("bin/tessivar") + " --help");
+  const std::string& help = help_run.output;
+  EXPECT_EQ(help_run.status, 0);
   EXPECT_NE(help.find("Usage: tessivar [--window]"), std::string::npos);
   for (const char* setting : {"TESSIVAR_FRONTEND", "TESSIVAR_ADAPTER", "TESSIVAR_SCALING",
                               "TESSIVAR_FONT", "SDL_AUDIODRIVER", "Exit status"}) {
     EXPECT_NE(help.find(setting), std::string::npos) << setting;
   }
-  pipe = ::popen((prefix.File("bin/tessivar") + " --version").c_str(), "r");
-  n = std::fread(buffer, 1, sizeof buffer, pipe);
-  EXPECT_EQ(::pclose(pipe), 0);
-  EXPECT_EQ(std::string(buffer, n), "tessivar 4.0.1\n");
+  const testing_support::CommandResult version =
+      testing_support::RunCommand(prefix.File("bin/tessivar") + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "tessivar 4.0.1\n");
 }
 
 TEST(SystemTerminal, AMissingMainProgramIsReported) {

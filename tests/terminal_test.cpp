@@ -81,11 +81,9 @@ TEST(Terminal, SignalsAndCrashesRestoreTheTerminal) {
 }
 
 int RunPlain(const std::string& command, std::string& output) {
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  char buffer[512];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  return WEXITSTATUS(::pclose(pipe));
+  const testing_support::CommandResult result = testing_support::RunCommand(command + " 2>&1");
+  output += result.output;
+  return result.status;
 }
 
 TEST(Terminal, NotATerminalOrAnUnknownAdapterEndsAtOnce) {

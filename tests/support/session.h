@@ -65,13 +65,16 @@ std::string HookedRunDir();
 // Copies the shipped data files of the build into `dir`.
 void CopyShippedFiles(const TempDir& dir);
 
-// What `command` (run by sh) wrote to its standard output and error, and its exit status (-1:
-// it could not be run, or did not exit), run as a user whom the files' permissions bind:
-// nobody where the test runs as root, else the test's own user.
+// What a command (run by sh) wrote and its exit status (-1: it could not be run, or did not
+// exit).
 struct CommandResult {
   std::string output;
   int status = -1;
 };
+// Its standard output.
+CommandResult RunCommand(const std::string& command);
+// Its standard output and error, run as a user whom the files' permissions bind: nobody where
+// the test runs as root, else the test's own user.
 CommandResult RunAsAnotherUser(const std::string& command);
 
 // Whether `done()` comes true within `seconds` (asked every 5 ms): a wait for an event, never a
