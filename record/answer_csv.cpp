@@ -64,66 +64,73 @@ AnswerCsvReader::AnswerCsvReader(std::function<void(const AnswerRow&)> take)
     : take_(std::move(take)), fields_(1) {}
 
 void AnswerCsvReader::Feed(const char* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    const char c = data[i];
-    if (at_start_) {  // a byte-order mark, as some editors write
-      at_start_ = false;
-      if (size - i >= 3 && std::memcmp(data + i, "\xEF\xBB\xBF", 3) == 0) {
-        i += 2;
+  static constexpr char kMark[] = "\xEF\xBB\xBF";  // a byte-order mark, as some editors write
+  for (size_t i = 0; i < size && !foreign_; ++i) {
+    if (mark_ >= 0) {  // the file's first bytes, held while they may be the mark
+      if (data[i] == kMark[mark_]) {
+        if (++mark_ == 3) mark_ = -1;
         continue;
       }
+      const int held = mark_;
+      mark_ = -1;
+      for (int k = 0; k < held; ++k) Byte(kMark[k]);
     }
-    if (foreign_) return;
-    if (c == '\n') ++line_;
-    if (++record_bytes_ > kLongestRecord) {  // held no further; told at the record's end
-      if (c == '\n' && state_ != State::Quoted) EndRecord();
-      continue;
-    }
-    std::string& field = fields_.back();
-    switch (state_) {
-      case State::FieldStart:
-      case State::Plain:
-        if (c == ',') {
-          fields_.emplace_back();
-          state_ = State::FieldStart;
-        } else if (c == '\n') {
-          if (!field.empty() && field.back() == '\r' && state_ == State::Plain) field.pop_back();
-          EndRecord();
-        } else if (c == '"' && state_ == State::FieldStart) {
-          state_ = State::Quoted;
-        } else {
-          field += c;
-          state_ = State::Plain;
-        }
-        break;
-      case State::Quoted:
-        if (c == '"') {
-          state_ = State::QuoteInQuoted;
-        } else {
-          field += c;
-        }
-        break;
-      case State::QuoteInQuoted:
-        if (c == '"') {
-          field += c;
-          state_ = State::Quoted;
-        } else if (c == ',') {
-          fields_.emplace_back();
-          state_ = State::FieldStart;
-        } else if (c == '\n') {
-          EndRecord();
-        } else if (c != '\r') {
-          if (!refused_) Fault("a quoted field goes on after its closing quote");
-          refused_ = true;  // the rest of the line is read, and the line left out
-          state_ = State::Plain;
-        }
-        break;
-    }
+    Byte(data[i]);
+  }
+}
+
+void AnswerCsvReader::Byte(char c) {
+  if (c == '\n') ++line_;
+  if (++record_bytes_ > kLongestRecord) {  // held no further; told at the record's end
+    if (c == '\n' && state_ != State::Quoted) EndRecord();
+    return;
+  }
+  std::string& field = fields_.back();
+  switch (state_) {
+    case State::FieldStart:
+    case State::Plain:
+      if (c == ',') {
+        fields_.emplace_back();
+        state_ = State::FieldStart;
+      } else if (c == '\n') {
+        if (!field.empty() && field.back() == '\r' && state_ == State::Plain) field.pop_back();
+        EndRecord();
+      } else if (c == '"' && state_ == State::FieldStart) {
+        state_ = State::Quoted;
+      } else {
+        field += c;
+        state_ = State::Plain;
+      }
+      break;
+    case State::Quoted:
+      if (c == '"') {
+        state_ = State::QuoteInQuoted;
+      } else {
+        field += c;
+      }
+      break;
+    case State::QuoteInQuoted:
+      if (c == '"') {
+        field += c;
+        state_ = State::Quoted;
+      } else if (c == ',') {
+        fields_.emplace_back();
+        state_ = State::FieldStart;
+      } else if (c == '\n') {
+        EndRecord();
+      } else if (c != '\r') {
+        if (!refused_) Fault("a quoted field goes on after its closing quote");
+        refused_ = true;  // the rest of the line is read, and the line left out
+        state_ = State::Plain;
+      }
+      break;
   }
 }
 
 void AnswerCsvReader::End() {
   if (foreign_) return;
+  for (int k = 0; k < mark_; ++k) Byte("\xEF\xBB\xBF"[k]);  // a file of the mark's first bytes
+  mark_ = -1;
   if (state_ == State::Quoted) {
     Fault("a quote is opened and never closed");
   } else if (record_bytes_ > 0) {

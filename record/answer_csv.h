@@ -50,6 +50,7 @@ class AnswerCsvReader {
 
  private:
   enum class State { FieldStart, Plain, Quoted, QuoteInQuoted };
+  void Byte(char c);
   void EndRecord();
   void Check();
   void Fault(const std::string& reason, const std::string& value = "");
@@ -60,7 +61,8 @@ class AnswerCsvReader {
   State state_ = State::FieldStart;
   size_t record_bytes_ = 0;
   int64_t line_ = 1, record_line_ = 1, answers_ = 0, fault_count_ = 0;
-  bool header_seen_ = false, foreign_ = false, at_start_ = true;
+  int mark_ = 0;  // how much of a byte-order mark the file began with; -1: past it
+  bool header_seen_ = false, foreign_ = false;
   bool refused_ = false;  // the record being read is told as a fault already
   std::vector<CsvFault> faults_;
 };

@@ -88,13 +88,16 @@ TEST(AnswerFiles, WhatTheCsvWritesComesBackWhole) {
   }
   const std::string variants[] = {"\xEF\xBB\xBF" + csv, csv.substr(0, csv.size() - 2)};
   for (const std::string& text : variants) {
-    std::vector<AnswerRow> got;
-    record::AnswerCsvReader reader([&got](const AnswerRow& row) { got.push_back(row); });
-    for (size_t i = 0; i < text.size(); i += 7)
-      reader.Feed(text.data() + i, std::min<size_t>(7, text.size() - i));
-    reader.End();
-    EXPECT_EQ(reader.fault_count(), 0);
-    ExpectSameAnswers(got, rows);
+    for (const size_t piece : {size_t(1), size_t(2), size_t(7)}) {  // the mark cut too
+      std::vector<AnswerRow> got;
+      record::AnswerCsvReader reader([&got](const AnswerRow& row) { got.push_back(row); });
+      for (size_t i = 0; i < text.size(); i += piece) {
+        reader.Feed(text.data() + i, std::min(piece, text.size() - i));
+      }
+      reader.End();
+      EXPECT_EQ(reader.fault_count(), 0) << piece;
+      ExpectSameAnswers(got, rows);
+    }
   }
   const record::CsvAnswers from_lf = record::ReadAnswersCsv(lf);
   ASSERT_EQ(from_lf.rows.size(), rows.size());
