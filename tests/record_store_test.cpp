@@ -6,20 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <random>
-#include <sstream>
 #include <thread>
 
-#include "record/answer_log.h"
-#include "record/calendar.h"
-#include "record/progress_report.h"
-#include "record/review_schedule.h"
+#include "record/answer_csv.h"
 #include "record/store.h"
 #include "tests/support/record_fixtures.h"
 #include "tests/support/session.h"
@@ -31,7 +23,6 @@ namespace {
 using record::Fact;
 using record::FactState;
 using record::Kind;
-using record::Review;
 
 TEST(LearnerRecord, AnswersAreKeptAndReadBack) {
   TempDir dir;
