@@ -49,5 +49,3 @@ EMSCRIPTEN_KEEPALIVE const char* tessivar_class_json() {
 }
 
 }  // extern "C"
-
-int main() {}
