@@ -183,7 +183,7 @@ TEST(Sound, APlayerThatGoesIsReplacedAndOneThatLingersGoesInTime) {
   audio.Tone(880, 0.2, host::MonotonicMicros());
   ASSERT_TRUE(Within(5, [&] { return audio.player() > 0 && audio.player() != first; }));
   const pid_t second = audio.player();
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // until it plays in step
+  ASSERT_TRUE(Within(5, [&] { return audio.PlayedOut(); }));  // until it plays in step
   const uint64_t end = audio.Tone(660, 0.1, host::MonotonicMicros());
   ASSERT_TRUE(Within(5, [&] { return ProcessState(second) == 0; }));
   const double lingered = double(host::MonotonicMicros() - end) / 1e6;

@@ -88,6 +88,11 @@ int64_t Audio::Played() const {
   return state_ == State::Open ? base_ + shared_->taken.load() : base_;
 }
 
+bool Audio::PlayedOut() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Played() >= queue_end_;
+}
+
 bool Audio::Send(const SoundMessage& message) {
   if (::send(channel_, &message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) return true;
   return errno != EPIPE && errno != ECONNRESET && errno != ENOTCONN;  // else the player is gone

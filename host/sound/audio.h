@@ -38,6 +38,8 @@ class Audio {
   std::string Notice();
   // The player's process while it runs, else -1 (for tests).
   pid_t player() const { return pid_; }
+  // Whether every tone queued has been played (for tests).
+  bool PlayedOut();
 
   static constexpr int kRate = kSoundRate;
   // How long the player stays after the last tone has played.
