@@ -161,11 +161,11 @@ std::string ClassReport(const ClassView& view, const std::vector<std::string>& l
     std::snprintf(cell, sizeof cell, "%4d", view.known_by[size_t(n)]);
     return std::string(cell);
   });
-  out += "\n" +
-         Wrapped("Under each element: its symbol, then how many of the " + Count(size, "learner") +
-                     " know it now (every fact of it recalled nine times in ten now "
-                     "and a week from now, as review judges each learner).",
-                 0);
+  out += "\n" + Wrapped("Under each element: its symbol, then how many of the class (" +
+                            Count(size, "learner") +
+                            ") know it now (every fact of it recalled nine times in ten now "
+                            "and a week from now, as review judges each learner).",
+                        0);
   std::string missed = "Most missed by the class:";
   const std::vector<int> most = MostMissed(view);
   if (most.empty()) missed += " none";
