@@ -76,6 +76,10 @@ class Host {
   // The file at `path` must not outlive the program, however it ends (a crash, a signal
   // that cannot wait); "" forgets it. The program removes it itself where it can.
   virtual void RemoveAtEnd(const std::string& path) { (void)path; }
+
+  // Whether the learner asked for a screen that holds still (steady text: TESSIVAR_BLINK=off,
+  // the page's control or the system's reduced motion): what moves of itself then does not.
+  virtual bool Steady() { return false; }
 };
 
 }  // namespace host

@@ -15,7 +15,7 @@ const std::vector<Setting>& Settings() {
         "vga+mono"},
        "the PC's display adapter"},
       {"TESSIVAR_FRONTEND", {"terminal", "window"}, "where the screen is shown"},
-      {"TESSIVAR_BLINK", {"on", "off"}, "off: blinking text shown steadily, a steady cursor"},
+      {"TESSIVAR_BLINK", {"on", "off"}, "off: blinking text steady, a steady cursor, stars held still"},
       {"TESSIVAR_PALETTE", {"vga", "contrast"}, "contrast: every text cell at 4.5 : 1 or more"},
       {"TESSIVAR_PICTURES", {"auto", "text", "blocks"}, "in the terminal: how a picture is shown"},
       {"TESSIVAR_SCALING", {"integer", "smooth"}, "in the window: how the screen is scaled"},

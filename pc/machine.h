@@ -63,6 +63,8 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   host::Host& host() { return host_; }
+  // Whether the learner asked for a screen that holds still (host::Host::Steady).
+  bool Steady() { return host_.Steady(); }
   const AdapterTraits& adapter() const { return traits_; }
 
   // --- memory, by segment and offset; absent memory reads FFh and ignores writes ---

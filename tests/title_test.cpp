@@ -63,6 +63,26 @@ TEST(Twinkle, StartOffsetsAdvanceByStepModSevenAndWrapAfter18Passes) {
   EXPECT_EQ(offsets, expected);
 }
 
+// Asked for a screen that holds still (steady text, reduced motion), the stars stay as the start
+// drew them; asked again for motion, they twinkle on.
+TEST(Twinkle, AScreenThatHoldsStillKeepsItsStars) {
+  Session s;
+  s.host.steady = true;
+  StartField();
+  const auto cells = [&] {
+    std::vector<uint8_t> all;
+    for (int i = 0; i < 4000; ++i) all.push_back(s.machine().Peek(0xB800, uint16_t(i)));
+    return all;
+  };
+  const std::vector<uint8_t> drawn = cells();
+  for (int i = 0; i < 40; ++i) Tick(s.machine());
+  EXPECT_EQ(cells(), drawn);
+  s.host.steady = false;
+  for (int i = 0; i < 40; ++i) Tick(s.machine());
+  EXPECT_NE(cells(), drawn);
+  TwinkleStop();
+}
+
 TEST(Twinkle, TheBoxIsNeverWrittenAndTheEraseClearsTheField) {
   Session s;
   pc::Machine& m = s.machine();

@@ -84,7 +84,11 @@ void OnTick(pc::Regs& regs) {
   pc::Machine& m = pc::Pc();
   Effect& e = E();
   m.EnableInterrupts();
-  if (e.running) {
+  if (e.running && m.Steady()) {
+    // The learner asked for a screen that holds still: the stars stay where the start drew
+    // them, and it is asked again each second.
+    m.QuietForTicks(18);
+  } else if (e.running) {
     if (e.countdown != 0) {
       --e.countdown;
       m.QuietForTicks(uint32_t(e.countdown));  // the next pass comes when it reaches 0

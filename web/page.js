@@ -125,7 +125,7 @@
     }
     const out = newScreen ? said.filter((w, i) => w && !(i === 0 && w === lastHeader))
       : said.filter((w, i) => w && w !== before[i]);
-    if (twinkled > 6 && !toldStars) out.unshift('A field of twinkling stars.');
+    if (twinkled > 6 && !toldStars) out.unshift(looks.steady ? 'A field of stars.' : 'A field of twinkling stars.');
     toldStars = twinkled > 6 || (toldStars && !newScreen);
     if (said[0]) lastHeader = said[0];
     announce(out);

@@ -91,6 +91,9 @@ class HeadlessHost : public Host {
   // of catching up); a script step still comes on time.
   uint64_t late_micros = 0;
 
+  // The learner's steady look (Host::Steady).
+  bool steady = false;
+
   // Virtual seconds without script progress after which a run is ended as hung.
   double hang_limit_seconds = 1800;
 
@@ -101,6 +104,7 @@ class HeadlessHost : public Host {
   void TakeKeys(std::vector<uint16_t>& keys) override;
   void Present(const Frame& frame) override;
   uint64_t Tone(double hz, double ticks) override;
+  bool Steady() override { return steady; }
   int Exec(const std::string& path) override;
 
   bool script_done() const { return script_.empty(); }

@@ -10,11 +10,11 @@
 
 #include "host/host.h"
 #include "host/screen_look.h"
+#include "host/signals.h"
 #include "host/sound/audio.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/picture_view.h"
 #include "host/terminal/screen_writer.h"
-#include "host/signals.h"
 
 namespace host {
 
@@ -35,6 +35,7 @@ class TerminalHost : public Host {
   int PendingSignal() override;
   void RemoveAtEnd(const std::string& path) override { SetFileToRemove(path); }
   void HoldKeys(bool full) override { hold_keys_ = full; }
+  bool Steady() override { return look_.steady; }
 
   // Gives the terminal back as it was (also done by the destructor).
   void Restore();

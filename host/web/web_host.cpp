@@ -94,6 +94,10 @@ bool WebHost::LookChanged() {
   return true;
 }
 
+bool WebHost::Steady() {
+  return (tessivar_web_look() & 1) != 0;  // as the page asks now
+}
+
 void WebHost::WaitUntil(uint64_t until, WaitReason) {
   for (;;) {
     if ((!keys_.empty() && !hold_keys_) || repaint_ || LookChanged()) return;

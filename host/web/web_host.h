@@ -36,6 +36,7 @@ class WebHost : public Host {
   int Exec(const std::string& path) override;
   // Keys the machine cannot take yet stay here, and do not end a wait, until it can.
   void HoldKeys(bool full) override { hold_keys_ = full; }
+  bool Steady() override;
 
   // The 25 rows of the screen last shown, as UTF-8 text (code page 437 as Unicode); while a
   // picture is shown, the rows of its text rendition (blank where it has none).

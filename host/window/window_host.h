@@ -11,8 +11,8 @@
 #include "host/png_file.h"
 #include "host/psf_font.h"
 #include "host/screen_painter.h"
-#include "host/sound/audio.h"
 #include "host/signals.h"
+#include "host/sound/audio.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -34,6 +34,7 @@ class WindowHost : public Host {
   uint64_t Tone(double hz, double ticks) override;
   int Exec(const std::string& path) override;
   int PendingSignal() override;
+  bool Steady() override { return painter_.look().steady; }
   void RemoveAtEnd(const std::string& path) override { SetFileToRemove(path); }
 
  private:

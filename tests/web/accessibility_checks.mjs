@@ -235,6 +235,11 @@ export async function checkAccessibility(browser, address, check) {
   for (const [what, url, media] of [['?blink=off', address + '?blink=off', []],
     ['reduced motion', address, [{ name: 'prefers-reduced-motion', value: 'reduce' }]]]) {
     const p = await open(browser, url, media);
+    // The title's star field too: its stars stay as they were drawn.
+    if (await waitFor(p, 'Tessivar, Version 4.0.1 SW', check, `the star field with ${what}`)) {
+      const stars = await changedPixels(p, 1500);
+      check(stars === 0, `with ${what} the title's star field holds still (${stars} changed)`);
+    }
     if (await toMenu(p, check)) {
       await pause(1000);
       const differ = await changedPixels(p, 3000);
