@@ -225,24 +225,21 @@ CsvAnswers ReadAnswersCsv(const std::string& text) {
   return out;
 }
 
-bool ReadCsvFile(const std::string& path, AnswerCsvReader& reader, std::string& error,
-                 const std::function<void(size_t bytes)>& progress) {
+bool ReadFileInPieces(const std::string& path,
+                      const std::function<void(const char* data, size_t size)>& feed,
+                      std::string& error) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     error = std::strerror(errno);
     return false;
   }
   std::vector<char> buffer(size_t(1) << 16);
-  size_t total = 0;
   for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
-    reader.Feed(buffer.data(), n);
-    total += n;
-    if (progress) progress(total);
+    feed(buffer.data(), n);
   }
   const bool read = std::ferror(file) == 0;
   if (!read) error = std::strerror(errno);
   std::fclose(file);
-  if (read) reader.End();
   return read;
 }
 

@@ -74,10 +74,11 @@ struct CsvAnswers {
   int64_t fault_count = 0;
 };
 CsvAnswers ReadAnswersCsv(const std::string& text);
-// The file at `path` read through `reader` to its end; false, with `error` saying why, where it
-// cannot be read.
-bool ReadCsvFile(const std::string& path, AnswerCsvReader& reader, std::string& error,
-                 const std::function<void(size_t bytes)>& progress = nullptr);
+// The file at `path` given to `feed` piece by piece to its end; false, with `error` saying why,
+// where it cannot be read (a piece may have been given before).
+bool ReadFileInPieces(const std::string& path,
+                      const std::function<void(const char* data, size_t size)>& feed,
+                      std::string& error);
 
 // The answers a record holds, by what makes an answer the same answer: its time, element,
 // kinds of question, what was typed and whether it was right.

@@ -402,8 +402,10 @@ bool Store::Migrate() {
   return false;
 }
 
-// The memory of every fact from the answers kept before there were facts.
+// The memory of every fact made again from every answer kept (after the answers of before there
+// were facts, or an import).
 bool Store::RebuildFacts() {
+  if (!Execute("DELETE FROM facts")) return false;
   std::fill(facts_.begin(), facts_.end(), FactState{});
   if (!ReplayAnswers(db_, model_, facts_)) return false;
   for (int slot = 0; slot < kFactSlots; ++slot) {
@@ -488,7 +490,7 @@ int64_t Store::Import(std::vector<AnswerRow> rows) {
   sqlite3_busy_timeout(db_, kOpenBusyMillis);  // a session answering meanwhile is waited for
   int64_t added = 0;
   bool ok = Execute("BEGIN IMMEDIATE") && InsertNew(rows, added);
-  if (ok && added > 0) ok = NumberInTimeOrder() && Execute("DELETE FROM facts") && RebuildFacts();
+  if (ok && added > 0) ok = NumberInTimeOrder() && RebuildFacts();
   ok = ok && Execute("COMMIT");
   if (db_) sqlite3_busy_timeout(db_, kBusyMillis);
   if (!ok) {

@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "host/settings.h"
 #include "record/answer_csv.h"
@@ -45,11 +43,13 @@ int ImportAnswers(const std::string& record, const std::string& file) {
   std::vector<record::AnswerRow> rows;
   record::AnswerCsvReader reader([&rows](const record::AnswerRow& row) { rows.push_back(row); });
   std::string error;
-  if (!ReadCsvFile(file, reader, error)) {
+  if (!record::ReadFileInPieces(
+          file, [&reader](const char* data, size_t size) { reader.Feed(data, size); }, error)) {
     std::fprintf(stderr, "tessivar: %s cannot be read: %s\n", Printable(file).c_str(),
                  error.c_str());
     return 1;
   }
+  reader.End();
   if (reader.fault_count() > 0) {
     TellFaults(file, reader);
     std::fprintf(stderr,
@@ -73,27 +73,23 @@ int ImportAnswers(const std::string& record, const std::string& file) {
 }
 
 int ShowClass(const std::vector<std::string>& files, bool csv) {
-  uint64_t total = 0, before = 0;
+  uint64_t total = 0, read = 0;
   for (const std::string& file : files) total += FileSize(file);
   record::ClassReading reading(record::Now(), Printable);
   {
     ProgressBar bar("Reading " + record::Count(int64_t(files.size()), "file"), total);
-    std::vector<char> buffer(size_t(1) << 16);
     for (const std::string& file : files) {
       reading.Begin(Printable(file), Printable(record::LearnerOf(file)));
-      FILE* in = std::fopen(file.c_str(), "rb");
-      size_t n = 0, read = 0;
-      while (in && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
-        reading.Feed(buffer.data(), n);
-        bar.Show(before + (read += n));
-      }
-      if (in == nullptr || std::ferror(in)) {
-        reading.Unread(std::strerror(errno));
-      } else {
+      std::string error;
+      const auto feed = [&](const char* data, size_t size) {
+        reading.Feed(data, size);
+        bar.Show(read += size);
+      };
+      if (record::ReadFileInPieces(file, feed, error)) {
         reading.End();
+      } else {
+        reading.Unread(error);
       }
-      if (in) std::fclose(in);
-      before += FileSize(file);
     }
   }
   const record::ClassView view = reading.View();

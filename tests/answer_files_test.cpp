@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 
 #include "record/answer_csv.h"
@@ -14,6 +13,7 @@
 #include "record/calendar.h"
 #include "record/class_view.h"
 #include "record/store.h"
+#include "tests/support/record_fixtures.h"
 #include "tests/support/session.h"
 
 using namespace testing_support;
@@ -22,12 +22,7 @@ namespace {
 
 using record::AnswerRow;
 
-constexpr int64_t kHour = 3600, kDay = 24 * kHour;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+constexpr int64_t kHour = 3600;
 
 AnswerRow Row(int64_t at, int number, const char* symbol, const char* name, const char* given,
               const char* asked, const std::string& answer, bool right) {

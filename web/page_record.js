@@ -37,13 +37,17 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
     pending.push(line);
   }
   if (channel) channel.onmessage = (e) => e.data && learn(e.data.key, e.data.line);
-  function lineOk(line) {
-    const M = window.Module, size = M.lengthBytesUTF8(line) + 1, at = M._malloc(size);
-    M.stringToUTF8(line, at, size);
-    const ok = M._tessivar_line_ok(at) === 1;
-    M._free(at);
-    return ok;
+  // What the program's `call` gives for `text`, handed to it as a C string of its own.
+  function withText(text, call) {
+    const M = window.Module, size = M.lengthBytesUTF8(text) + 1, at = M._malloc(size);
+    M.stringToUTF8(text, at, size);
+    try {
+      return call(at);
+    } finally {
+      M._free(at);
+    }
   }
+  const lineOk = (line) => withText(line, (at) => window.Module._tessivar_line_ok(at) === 1);
 
   // `done`, called once whatever calls it again.
   function once(done) {
@@ -149,10 +153,8 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
   // program checks every line and takes those it does not hold yet; nothing where a line of it
   // is not an answer as it writes them. What it says of the file.
   function importAnswers(text) {
-    const M = window.Module, size = M.lengthBytesUTF8(text) + 1, at = M._malloc(size);
-    M.stringToUTF8(text, at, size);
-    const result = JSON.parse(M.UTF8ToString(M._tessivar_import_csv(at)));
-    M._free(at);
+    const M = window.Module;
+    const result = withText(text, (at) => JSON.parse(M.UTF8ToString(M._tessivar_import_csv(at))));
     keepAll(result.lines);
     return result;
   }

@@ -1,6 +1,6 @@
-// Debian's chromium as the browser checks and the bench start it: headless, in software
-// rendering, with a profile of its own in a temporary folder that goes when it closes; and
-// what a page costs it.
+// Debian's chromium as the browser checks and the bench start it (and its firefox-esr for the
+// walk in Firefox): headless, in software rendering, with a profile of its own in a temporary
+// folder that goes when it closes; and what a page costs it.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -18,13 +18,11 @@ function findChromium() {
   throw new Error('no chromium on PATH (or in the setting CHROMIUM)');
 }
 
-export async function launchChromium() {
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');  // chromium will not start as root without it
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessivar-chromium-'));
-  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
-                                           userDataDir });
+// A browser launched by puppeteer with `options`, headless, in a profile of its own made in a
+// temporary folder and removed when it is closed.
+async function launchWithProfile(name, options) {
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), `tessivar-${name}-`));
+  const browser = await puppeteer.launch({ ...options, headless: true, userDataDir });
   // Closed, the browser has ended: its profile can go.
   const close = browser.close.bind(browser);
   browser.close = async () => {
@@ -32,6 +30,25 @@ export async function launchChromium() {
     fs.rmSync(userDataDir, { recursive: true, force: true, maxRetries: 5 });
   };
   return browser;
+}
+
+export async function launchChromium() {
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // chromium will not start as root without it
+  return launchWithProfile('chromium', { executablePath: findChromium(), args });
+}
+
+// Debian's firefox-esr (or FIREFOX), driven over WebDriver BiDi; null where there is none.
+export async function launchFirefox() {
+  let executablePath = process.env.FIREFOX || '';
+  try {
+    executablePath ||= execFileSync('sh', ['-c', 'command -v firefox-esr || command -v firefox']).toString().trim();
+  } catch { /* none */ }
+  if (!executablePath) return null;
+  return launchWithProfile('firefox', { browser: 'firefox', executablePath,
+    // Sound without a gesture of a real user (the test's keys are synthetic).
+    extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 } });
 }
 
 // `address` opened in a browser of its own (a 1000 x 800 view), brought to where it waits by

@@ -3,38 +3,11 @@
 // the exit; the tones of the first key heard (Firefox starts its sound late); the record kept
 // across a reload and shared by two tabs; the site offline through its service worker; Tab out
 // of the screen and back. Skipped where there is no firefox-esr.
-import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import process from 'node:process';
-import puppeteer from 'puppeteer-core';
+import { launchFirefox } from './chromium.mjs';
 import {
   differingRows, findNumber, rows, toFind, toMenu, toQuiz, type, waitFor, waitForStoredAnswers,
 } from './session_steps.mjs';
 import { serve } from './static_server.mjs';
-
-function findFirefox() {
-  if (process.env.FIREFOX) return process.env.FIREFOX;
-  try {
-    return execFileSync('sh', ['-c', 'command -v firefox-esr || command -v firefox']).toString().trim();
-  } catch {
-    return '';
-  }
-}
-
-async function launchFirefox(executablePath) {
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessivar-firefox-'));
-  const browser = await puppeteer.launch({ browser: 'firefox', executablePath, headless: true, userDataDir,
-    // Sound without a gesture of a real user (the test's keys are synthetic).
-    extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 } });
-  const close = browser.close.bind(browser);
-  browser.close = async () => {
-    await close();
-    fs.rmSync(userDataDir, { recursive: true, force: true, maxRetries: 5 });
-  };
-  return browser;
-}
 
 // One quiz turn over hydrogen and helium given the name: the number right, the symbol wrong.
 async function answerTurn(page, check) {
@@ -49,13 +22,12 @@ async function answerTurn(page, check) {
 }
 
 export async function walkFirefox(site, reference, check) {
-  const firefox = findFirefox();
-  if (!firefox) {
+  const browser = await launchFirefox();
+  if (!browser) {
     console.log('skip Firefox: no firefox-esr (scripts/setup-deps browser installs it)');
     return;
   }
   const server = await serve(site);
-  const browser = await launchFirefox(firefox);
   const errors = [];
   const page = await browser.newPage();
   page.on('pageerror', (error) => errors.push(error.message));
