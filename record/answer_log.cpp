@@ -3,11 +3,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 #include "record/answer_csv.h"
 #include "record/calendar.h"
 
 namespace record {
+namespace {
+
+// The ways an element screen is shown, as its line names them.
+constexpr const char* kShownHows[] = {"find", "sequential", "random"};
+
+int ShownHowIndex(const std::string& how) {
+  for (size_t i = 0; i < std::size(kShownHows); ++i) {
+    if (how == kShownHows[i]) return int(i);
+  }
+  return -1;
+}
+
+}  // namespace
 
 AnswerLog::AnswerLog() : shown_(kElements + 1, 0), facts_(kFactSlots) {}
 
@@ -28,8 +42,20 @@ void AnswerLog::Add(const AnswerRow& row) {
   }
 }
 
-void AnswerLog::AddShown(int number) {
-  if (number >= 1 && number <= kElements) ++shown_[size_t(number)];
+void AnswerLog::AddShown(int64_t at, int number, const std::string& how) {
+  const int index = ShownHowIndex(how);
+  if (number < 1 || number > kElements || index < 0) return;
+  ++shown_[size_t(number)];
+  screens_.push_back({at, int16_t(number), uint8_t(index)});
+}
+
+std::string AnswerLog::Lines() const {
+  std::string lines;
+  for (const AnswerRow& row : rows_) lines += AnswerLine(row) + '\n';
+  for (const ShownRow& screen : screens_) {
+    lines += ShownLine(screen.at, screen.number, kShownHows[screen.how]) + '\n';
+  }
+  return lines;
 }
 
 void AnswerLog::Replay() {
@@ -58,8 +84,9 @@ void AnswerLog::Answer(const Element& element, Kind given, Kind asked, const std
 }
 
 void AnswerLog::Shown(const Element& element, const char* how) {
-  AddShown(element.number);
-  if (on_shown) on_shown(Now(), element.number, how);
+  const int64_t at = Now();
+  AddShown(at, element.number, how);
+  if (on_shown) on_shown(at, element.number, how);
 }
 
 void AnswerLog::Reserve(size_t more) {
@@ -174,8 +201,7 @@ CheckedLine Checked(const std::string& line) {
       f[7].size() <= kLongestField && (f[8] == "0" || f[8] == "1")) {
     return c;
   }
-  if (placed && f[0] == "s" && f.size() == 4 &&
-      (f[3] == "find" || f[3] == "sequential" || f[3] == "random")) {
+  if (placed && f[0] == "s" && f.size() == 4 && ShownHowIndex(f[3]) >= 0) {
     return c;
   }
   return {};
@@ -190,7 +216,7 @@ bool AddLine(AnswerLog& log, const std::string& line, std::vector<AnswerRow>& ea
   if (f.empty()) return false;
   const int number = int(c.number);
   if (f[0] == "s") {
-    log.AddShown(number);
+    log.AddShown(c.at, number, f[3]);
     return true;
   }
   AnswerRow row{c.at, number, f[3], f[4], f[5], f[6], f[7], f[8] == "1"};
@@ -203,6 +229,23 @@ bool AddLine(AnswerLog& log, const std::string& line, std::vector<AnswerRow>& ea
 }
 
 }  // namespace
+
+int AnswerLog::Holding(const std::string& line) const {
+  const CheckedLine c = Checked(line);
+  if (c.fields.empty()) return 0;
+  int count = 0;
+  if (c.fields[0] == "s") {
+    for (const ShownRow& screen : screens_) {
+      count += screen.at == c.at && screen.number == c.number &&
+               ShownLine(screen.at, screen.number, kShownHows[screen.how]) == line;
+    }
+    return count;
+  }
+  auto row = std::lower_bound(rows_.begin(), rows_.end(), c.at,
+                              [](const AnswerRow& r, int64_t at) { return r.at < at; });
+  for (; row != rows_.end() && row->at == c.at; ++row) count += AnswerLine(*row) == line;
+  return count;
+}
 
 bool LineOk(const std::string& line) {
   return !Checked(line).fields.empty();

@@ -4,6 +4,7 @@
 // SQLite record has them. Answers kept by another session join it in their time's place.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ class AnswerLog : public Recorder {
 
   // An answer or a screen kept before, or by another session.
   void Add(const AnswerRow& row);
-  void AddShown(int number);
+  void AddShown(int64_t at, int number, const std::string& how);
   // Room for `more` answers to come.
   void Reserve(size_t more);
   // Many at once, in any order: each in its time's place as Add puts it.
@@ -44,12 +45,24 @@ class AnswerLog : public Recorder {
   const std::vector<int>& ShownCounts() const { return shown_; }
   // Every fact's state, by Fact::Index().
   const std::vector<FactState>& Facts();
+  // Every answer and screen held, a line each (AnswerLine, ShownLine), each ended by '\n': what
+  // a page whose store was cleared keeps again.
+  std::string Lines() const;
+  // How many of the answers and screens held are `line` as Lines gives them.
+  int Holding(const std::string& line) const;
 
  private:
   void Replay();
 
   std::vector<AnswerRow> rows_;
+  // A screen shown: when, of which element, and how (an index of kShownHows).
+  struct ShownRow {
+    int64_t at;
+    int16_t number;
+    uint8_t how;
+  };
   std::vector<int> shown_;
+  std::vector<ShownRow> screens_;
   std::vector<FactState> facts_;
   fsrs::Model model_;
   Turns turns_;

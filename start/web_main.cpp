@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -135,6 +136,21 @@ EMSCRIPTEN_KEEPALIVE const char* tessivar_progress_json() {
 // the next pick or Progress.
 EMSCRIPTEN_KEEPALIVE void tessivar_take_lines() {
   if (g_record) g_record->log();
+}
+
+// Every answer and screen the program holds, a line each: what the page keeps again when the
+// browser cleared its store. In memory the page frees.
+EMSCRIPTEN_KEEPALIVE char* tessivar_record_lines() {
+  const std::string lines = g_record ? g_record->log().Lines() : std::string();
+  char* copy = static_cast<char*>(std::malloc(lines.size() + 1));
+  if (copy) std::memcpy(copy, lines.c_str(), lines.size() + 1);
+  return copy;
+}
+
+// How many of the answers and screens the program holds are `line`: a line the store holds
+// under a key made from it may be one the program has under another key already.
+EMSCRIPTEN_KEEPALIVE int tessivar_holding(const char* line) {
+  return g_record ? g_record->log().Holding(line) : 0;
 }
 
 // Every answer of the record, as CSV (the page's "Download CSV") and as JSON (its tests).

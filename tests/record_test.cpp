@@ -335,7 +335,19 @@ TEST(LearnerRecord, TheRecordsLinesComeBackAsTheyWent) {
       std::tie(back.at, back.number, back.symbol, back.name, back.given, back.asked, back.right),
       std::tie(odd.at, odd.number, odd.symbol, odd.name, odd.given, odd.asked, odd.right));
   EXPECT_EQ(log.ShownCounts()[79], 1);
+  // All it holds, as lines again (what a page whose store was cleared keeps again): the same
+  // lines, those it left out not among them.
+  EXPECT_EQ(log.Lines(),
+            record::AnswerLine(odd) + "\n" + record::ShownLine(1700000005, 79, "find") + "\n");
   EXPECT_TRUE(record::AddLines(log, record::AnswerLine(odd)));
+  // And how many of one line it holds: the same answer twice is two.
+  const std::pair<std::string, int> holding[] = {
+      {record::AnswerLine(odd), 2},
+      {record::ShownLine(1700000005, 79, "find"), 1},
+      {record::ShownLine(1700000005, 79, "random"), 0},
+      {record::AnswerLine({1700000000, 26, "Fe", "Iron", "name", "symbol", "Fe", false}), 0},
+      {"x\t1", 0}};
+  for (const auto& [line, count] : holding) EXPECT_EQ(log.Holding(line), count) << line;
 }
 
 // A line from anywhere (another tab's broadcast, a damaged store) is taken only as the program

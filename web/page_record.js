@@ -13,10 +13,12 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
   // by a broadcast and, for what a broadcast missed, by reading the store again when the page
   // is shown and before Progress; the program takes them before it picks and reports. A store
   // the browser cleared while the page ran (its site data) is made again with every line this
-  // page knows. A record of the earlier pages (an SQLite file in IndexedDB) is taken into it
-  // (old_record.js).
+  // program holds. A record of the earlier pages (an SQLite file in IndexedDB) is taken into it
+  // (old_record.js). The page itself holds no answer once the program has it: only the keys
+  // (their time first, so that keys sort by time) a later reading of the store can meet again.
   const recordName = 'tessivar-record', rowsName = 'rows';
-  const lines = new Map();  // key (its time first, so that keys sort by time) -> line
+  const known = new Set();
+  let made = 0;  // lines this tab has kept: the last part of its keys
   // Lines heard of (another tab's broadcast) or read (the store), not yet checked by the
   // program: only those it would write itself are taken, and kept again after a clear.
   const heard = new Map();
@@ -31,9 +33,9 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
   // by the program before it is kept at all.
   function learn(key, line, stored = false) {
     if (typeof key !== 'string' || !keyPattern.test(key) || typeof line !== 'string' ||
-        line.length > longestLine || line.includes('\n') || lines.has(key)) return;
+        line.length > longestLine || line.includes('\n') || known.has(key)) return;
     if (!stored) return void heard.set(key, line);
-    lines.set(key, line);
+    known.add(key);
     pending.push(line);
   }
   if (channel) channel.onmessage = (e) => e.data && learn(e.data.key, e.data.line);
@@ -77,24 +79,53 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
   // Every line not known yet, from the store; then done().
   function readRecord(done) {
     if (state === 'opening') return whenOpen.push(() => readRecord(done));
+    if (!db && state === 'open') return reopen(() => readStored(done));
     readStored(done);
   }
   // After the first reading, only what was kept since: keys begin with their time, so the lines
   // from a minute before the latest read on (another tab's clock may be behind a little; what a
-  // broadcast brought is known already). A long record is not read whole each time.
+  // broadcast brought is known already). A long record is not read whole each time, and only
+  // the keys such a reading can meet are remembered.
   let latestStored = '';
+  const timeKey = (millis) => String(Math.max(0, millis)).padStart(15, '0');
+  const readFrom = () => timeKey(Number(latestStored.slice(0, 15)) - 60000);
+  function forgetUnreachable() {
+    const from = readFrom();
+    for (const key of known) if (key < from) known.delete(key);
+  }
+  // Lines kept again under keys made from them (keptAgain), by this tab or another: each taken
+  // only where the program does not hold as many of that line already. At the first reading
+  // the program holds only what this reading brought (not taken yet).
+  const remadeKey = /^\d{15}-r[0-9a-f]{8}-\d{1,8}$/;
+  function takeRemade(rows, first) {
+    if (!rows.length) return;
+    const M = window.Module, running = !first && M && M.calledRun;
+    if (running) letTheProgramTake();
+    const brought = new Map();
+    for (const line of pending) brought.set(line, (brought.get(line) || 0) + 1);
+    const holding = (line) => (brought.get(line) || 0) + (running ? withText(line, (at) => M._tessivar_holding(at)) : 0);
+    for (const { key, line } of rows) {
+      if (known.has(key) || typeof line !== 'string') continue;
+      if (Number(key.slice(key.lastIndexOf('-') + 1)) < holding(line)) known.add(key);
+      else learn(key, line, true);
+    }
+  }
   function readStored(done) {
     if (!db) return done();
     try {
-      const since = latestStored
-        ? IDBKeyRange.lowerBound(String(Math.max(0, Number(latestStored.slice(0, 15)) - 60000)).padStart(15, '0'))
-        : undefined;
+      const since = latestStored ? IDBKeyRange.lowerBound(readFrom()) : undefined;
       const all = db.transaction(rowsName).objectStore(rowsName).getAll(since);
       all.onsuccess = () => {
+        const first = !latestStored, remade = [];
         for (const row of all.result) {
-          learn(row.key, row.line, true);
-          if (typeof row.key === 'string' && row.key > latestStored) latestStored = row.key;
+          if (typeof row.key !== 'string' || !keyPattern.test(row.key)) continue;
+          if (row.key > latestStored) latestStored = row.key;
+          if (remadeKey.test(row.key)) remade.push(row);
+          else learn(row.key, row.line, true);
         }
+        takeRemade(remade, first);
+        if (!latestStored) latestStored = timeKey(Date.now());
+        forgetUnreachable();
         done();
       };
       all.onerror = () => done();
@@ -119,29 +150,60 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
     toldUnsaved = true;
     say('The answers could not be saved in this browser: ' + (error.message || error.name));
   }
-  // The store was cleared (or closed) under the page: made again with every line known.
-  // One opening at a time: it writes every line known when it is open, those kept meanwhile too.
-  function reopen() {
+  // The store was cleared (or closed) under the page: made again with every line the program
+  // holds, and those read or heard it has not taken yet. One opening at a time; then `then`.
+  const afterReopen = [];
+  function reopen(then) {
     db = null;
+    if (then) afterReopen.push(then);
     if (reopening) return;
     reopening = true;
     openRecord((error) => {
       reopening = false;
-      if (error) return unsaved(error);
-      write([...lines]);
-      if (!toldCleared) {
+      if (error) unsaved(error);
+      else write(keptAgain());
+      for (const next of afterReopen.splice(0)) next();
+      if (!error && !toldCleared) {
         toldCleared = true;
         say('The browser cleared its stored data while Tessivar ran; every answer of this page ' +
             'was kept again.');
       }
     });
   }
+  // Every line the program holds (and what it has not taken yet), under keys made from the
+  // lines themselves: the line's time, its hash and which of the same lines it is. Every tab
+  // that keeps them again keeps each under the same key, so a line is in the store once however
+  // many tabs write it, and a tab that holds it already under another key does not take it again
+  // (takeRemade).
+  function keptAgain() {
+    letTheProgramTake();
+    const M = window.Module;
+    let text = pending.join('\n');
+    const held = M && M.calledRun ? M._tessivar_record_lines() : 0;
+    if (held) text = M.UTF8ToString(held) + text, M._free(held);
+    const seen = new Map(), rows = [];
+    for (const line of text.split('\n')) {
+      if (!line) continue;
+      const same = seen.get(line) || 0;
+      seen.set(line, same + 1);
+      const at = Number(line.split('\t', 2)[1]) * 1000;
+      const hash = fnv1a(line.length, (i) => line.charCodeAt(i)).toString(16).padStart(8, '0');
+      rows.push([`${timeKey(at)}-r${hash}-${same}`, line]);
+    }
+    return rows;
+  }
+  // The FNV-1a hash of `length` values, each given by `at`.
+  function fnv1a(length, at) {
+    let hash = 0x811c9dc5;
+    for (let i = 0; i < length; ++i) hash = Math.imul(hash ^ at(i), 16777619) >>> 0;
+    return hash;
+  }
   // Lines the program gives to keep, in one transaction, told to the other tabs.
   function keepAll(given) {
     if (state === 'none' || state === 'failed') return;
     const rows = given.map((line) => {
-      const key = `${String(Date.now()).padStart(15, '0')}-${tab}-${String(lines.size).padStart(8, '0')}`;
-      lines.set(key, line);
+      const key = `${timeKey(Date.now())}-${tab}-${String(made++).padStart(8, '0')}`;
+      known.add(key);
       if (channel) channel.postMessage({ key, line });
       return [key, line];
     });
@@ -165,7 +227,7 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
   }
   function takeRows() {
     for (const [key, line] of heard) {
-      if (!lines.has(key) && lineOk(line)) lines.set(key, line), pending.push(line);
+      if (!known.has(key) && lineOk(line)) known.add(key), pending.push(line);
     }
     heard.clear();
     // In pieces: a long record is never copied into the program whole.
@@ -226,11 +288,7 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
     }
   }
   // The file's length and FNV-1a hash, to tell whether it has changed.
-  function fingerprint(bytes) {
-    let hash = 0x811c9dc5;
-    for (let i = 0; i < bytes.length; ++i) hash = Math.imul(hash ^ bytes[i], 16777619) >>> 0;
-    return `${bytes.length}:${hash.toString(16)}`;
-  }
+  const fingerprint = (bytes) => `${bytes.length}:${fnv1a(bytes.length, (i) => bytes[i]).toString(16)}`;
   // The earlier record's lines put into the store, and the file as read remembered.
   function takeOldRecord(contents, done) {
     const script = Object.assign(document.createElement('script'), { src: 'old_record.js' });

@@ -138,10 +138,22 @@ export async function checkTwoTabs(browser, address, check) {
   await pause(300);
   const status = await tabs[0].$eval('#status', (s) => s.textContent);
   check(status.includes('cleared its stored data'), `the page says once that the stored data was cleared (${status})`);
-  await tabs[1].reload();
-  await tabs[1].waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
-  const { answers } = await shownAnswers(tabs[1]);
-  check(answers.length === 14, `after the site data was cleared, no answer is lost (${answers.length} of 14)`);
+  // The other tab keeps what it holds again too, and neither takes the other's again.
+  await tabs[1].bringToFront();
+  await tabs[1].click('#show-progress');
+  await tabs[1].focus('#screen');
+  await answerTurn(tabs[1], check, 'in the other tab, after the site data was cleared');
+  await pause(300);
+  for (const [i, tab] of tabs.entries()) {
+    await tab.bringToFront();
+    const { answers } = await shownAnswers(tab);
+    check(answers.length === 16, `after both tabs kept their answers again, tab ${i + 1} holds each once (${answers.length} of 16)`);
+  }
+  const fresh = await context.newPage();
+  await fresh.goto(address);
+  await fresh.waitForFunction(() => window.tessivar.firstPictureMillis() !== null, { timeout: 10000 });
+  const { answers } = await shownAnswers(fresh);
+  check(answers.length === 16, `after the site data was cleared, no answer is lost or kept twice (${answers.length} of 16)`);
   await context.close();
 }
 
