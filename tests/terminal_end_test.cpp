@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -120,6 +122,46 @@ TEST(TerminalEnd, SteadyTextAndAMultiplexerAsTheTerminalIsTold) {
     EXPECT_EQ(out.find("\x1b[2 q") != std::string::npos, c.steady);
     EXPECT_EQ(out.find("\x1b[5m") != std::string::npos, !c.steady);
     EXPECT_EQ(out.find("\x1b_G") != std::string::npos, c.apc);
+  }
+}
+
+// On a Linux virtual console whose colour map is not the PC's (here one set with setvtrgb, as
+// the shim gives it), KORVANE sets the PC's colours and gives the console's own back at the
+// end, whether it is quit from its menu or ended by a signal.
+TEST(TerminalEnd, TheConsolesOwnColoursComeBack) {
+  std::string own;  // the shim's map: colour n is 0x10 * n, 0x20, 0x30
+  for (int n = 0; n < 16; ++n) {
+    char code[16];
+    std::snprintf(code, sizeof code, "\x1b]P%x%02x2030", n, 0x10 * n);
+    own += code;
+  }
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::vector<std::string> env = {
+      std::string("LD_PRELOAD=") + CONSOLE_MAP_SHIM,
+      "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0"};
+  for (const bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "ended by SIGTERM" : "quit from the menu");
+    TempDir dir;
+    testing_support::CopyShippedFiles(dir);
+    PtyProgram korvane(RunDir() + "/korvane", dir.path(), env, "linux");
+    ASSERT_TRUE(korvane.ReadUntil("flashing brackets", 10)) << korvane.output();
+    korvane.Type("x");
+    ASSERT_TRUE(korvane.ReadUntil("Beep Sounds are", 10));
+    if (by_signal) {
+      ASSERT_TRUE(korvane.Signal(SIGTERM));
+    } else {
+      korvane.Type("\x1b[21~");  // F10, as the console sends it
+      ASSERT_TRUE(korvane.ReadUntil("Are you sure", 10));
+      korvane.Type("y");
+    }
+    ASSERT_NE(korvane.Wait(5), -1);
+    korvane.ReadFor(0.2);  // the last of it
+    const std::string& out = korvane.output();
+    const size_t pc = out.rfind("\x1b]P1aa0000\x1b]P200aa00");  // the PC's red and green
+    ASSERT_NE(pc, std::string::npos) << "the PC's colours were not set";
+    const size_t back = out.rfind(own);
+    ASSERT_NE(back, std::string::npos) << "the console's colours were not given back";
+    EXPECT_GT(back, pc);
   }
 }
 
