@@ -8,11 +8,11 @@
 #include <set>
 
 #include "console/console.h"
-#include "shipped/element_source.h"
 #include "korvane/element_table.h"
 #include "korvane/error_trap.h"
 #include "korvane/find.h"
 #include "pc/cp437.h"
+#include "shipped/element_source.h"
 #include "tests/support/korvane_session.h"
 
 using namespace testing_support;

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "korvane/screen_frame.h"
 #include "routines/big_text.h"
 #include "routines/block_files.h"
 #include "routines/delay.h"
 #include "routines/handle_files.h"
 #include "routines/keyboard.h"
-#include "korvane/screen_frame.h"
 #include "tests/support/korvane_session.h"
 
 using namespace testing_support;

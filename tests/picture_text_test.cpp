@@ -13,11 +13,11 @@
 #include <map>
 #include <thread>
 
-#include "shipped/element_source.h"
-#include "shipped/picture_art.h"
 #include "host/png_file.h"
 #include "host/psf_font.h"
 #include "korvane/korvane.h"
+#include "shipped/element_source.h"
+#include "shipped/picture_art.h"
 #include "tests/support/korvane_session.h"
 #include "tests/support/pty.h"
 #include "tests/support/tmux.h"

@@ -7,14 +7,14 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "shipped/element_source.h"
-#include "shipped/icon_art.h"
-#include "shipped/pcx_writer.h"
-#include "shipped/picture_art.h"
 #include "korvane/korvane.h"
 #include "pictures/adapter_detection.h"
 #include "pictures/pcx_kit.h"
 #include "pictures/picture_display.h"
+#include "shipped/element_source.h"
+#include "shipped/icon_art.h"
+#include "shipped/pcx_writer.h"
+#include "shipped/picture_art.h"
 #include "tests/support/korvane_session.h"
 
 using namespace testing_support;

@@ -54,15 +54,7 @@ std::string Tessivar(const std::string& record, const std::string& args) {
 
 // From the main menu to the quiz given the name, over elements 1 to 5.
 void ToQuiz(Tmux& tmux) {
-  tmux.SendText("3");
-  ASSERT_TRUE(tmux.WaitFor("Quiz Data by:"));
-  tmux.SendText("1");
-  ASSERT_TRUE(tmux.WaitFor("Select the lowest"));
-  tmux.SendText("1");
-  tmux.SendKeys("Enter");
-  ASSERT_TRUE(tmux.WaitFor("Select highest"));
-  tmux.SendText("5");
-  tmux.SendKeys("Enter");
+  StartQuiz(tmux, "1", "1", "5");
 }
 
 // One turn: the element the question names, answered rightly or not, up to the question of

@@ -89,12 +89,7 @@ TEST(RoughHandling, SignalsOnEveryKindOfScreen) {
       tmux.SendText("x");
       ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
       if (c.where == "tone") {
-        tmux.SendText("2");
-        ASSERT_TRUE(tmux.WaitFor("Find Data by:"));
-        tmux.SendText("1");
-        ASSERT_TRUE(tmux.WaitFor("Enter the element name to find:"));
-        tmux.SendText("nothing");
-        tmux.SendKeys("Enter");
+        ASSERT_NO_FATAL_FAILURE(FindElement(tmux, "1", "nothing"));
         ASSERT_TRUE(tmux.WaitFor("Sorry the program cannot find"));  // its tones play now
       } else if (c.where == "picture") {
         tmux.SendText("4");

@@ -88,12 +88,7 @@ TEST(SystemTerminal, TwoRunsAtOnce) {
   for (Tmux* t : {&first, &second}) {
     t->SendText("x");
     ASSERT_TRUE(t->WaitFor("Beep Sounds are ON"));
-    t->SendText("2");
-    ASSERT_TRUE(t->WaitFor("Find Data by:"));
-    t->SendText("2");
-    ASSERT_TRUE(t->WaitFor("Enter element atomic number to find:"));
-    t->SendText(t == &first ? "79" : "47");
-    t->SendKeys("Enter");
+    ASSERT_NO_FATAL_FAILURE(FindElement(*t, "2", t == &first ? "79" : "47"));
   }
   EXPECT_TRUE(first.WaitFor("Gold"));
   EXPECT_TRUE(second.WaitFor("Silver"));
@@ -162,18 +157,10 @@ TEST(SystemTerminal, FindIronAndComeBack) {
   KorvaneInTmux k;
   k.ToMenu();
   EXPECT_TRUE(k.dir.Exists("Table1.chm"));
-  k.tmux->SendText("2");
-  ASSERT_TRUE(k.tmux->WaitFor("Find Data by:"));
-  k.tmux->SendText("1");
-  ASSERT_TRUE(k.tmux->WaitFor("Enter the element name to find:"));
-  k.tmux->SendText("iron");
-  k.tmux->SendKeys("Enter");
+  ASSERT_NO_FATAL_FAILURE(FindElement(*k.tmux, "1", "iron"));
   ASSERT_TRUE(k.tmux->WaitFor("Valence/Oxydation: -->  +3, +2")) << k.tmux->Capture();
   EXPECT_NE(k.tmux->Capture().find("Melting Point ------->  1538 °C (1811 K)"), std::string::npos);
-  k.tmux->SendKeys("Escape");
-  ASSERT_TRUE(k.tmux->WaitFor("Find Data by:"));
-  k.tmux->SendKeys("Escape");
-  ASSERT_TRUE(k.tmux->WaitFor("Beep Sounds are ON"));
+  ASSERT_NO_FATAL_FAILURE(BackFromFound(*k.tmux));
   k.Leave();
 }
 
@@ -186,12 +173,7 @@ TEST(SystemTerminal, AQuizOfEachKindAndTheScoreGrowing) {
       {"1", "Element name is:"}, {"2", "Element number is:"}, {"3", "The atomic symbol is:"}};
   for (const auto& [kind, label] : kinds) {
     k.tmux->SendText(kind);
-    ASSERT_TRUE(k.tmux->WaitFor("Select the lowest"));
-    k.tmux->SendText("1");
-    k.tmux->SendKeys("Enter");
-    ASSERT_TRUE(k.tmux->WaitFor("Select highest"));
-    k.tmux->SendText("2");
-    k.tmux->SendKeys("Enter");
+    ASSERT_NO_FATAL_FAILURE(ChooseRange(*k.tmux, "1", "2"));
     for (int turn = 1; turn <= 2; ++turn) {
       ASSERT_TRUE(k.tmux->WaitFor(label)) << k.tmux->Capture();
       k.tmux->SendText("1");
@@ -238,18 +220,12 @@ TEST(SystemTerminal, ModifiedKeysIgnoredAndAPastedAnswerTakenWhole) {
   for (const char* key : {"S-F10", "C-F10", "M-F10", "C-Up"}) k.tmux->SendKeys(key);
   EXPECT_FALSE(k.tmux->WaitFor("Are you sure you wish to exit", 1)) << k.tmux->Capture();
   EXPECT_TRUE(k.tmux->WaitFor("Make your selection"));
-  k.tmux->SendText("2");
-  ASSERT_TRUE(k.tmux->WaitFor("Find Data by:"));
-  k.tmux->SendText("1");
-  ASSERT_TRUE(k.tmux->WaitFor("Enter the element name to find:"));
+  ASSERT_NO_FATAL_FAILURE(FindElement(*k.tmux, "1", ""));
   k.dir.Write("answer.txt", std::string(116, ' ') + "gold");  // the name comes last
   k.tmux->LoadAndPaste(k.dir.File("answer.txt"));
   k.tmux->SendKeys("Enter");
   ASSERT_TRUE(k.tmux->WaitFor("Atomic Number: ------>  79")) << k.tmux->Capture();
-  k.tmux->SendKeys("Escape");
-  ASSERT_TRUE(k.tmux->WaitFor("Find Data by:"));
-  k.tmux->SendKeys("Escape");
-  ASSERT_TRUE(k.tmux->WaitFor("Beep Sounds are ON"));
+  ASSERT_NO_FATAL_FAILURE(BackFromFound(*k.tmux));
   k.Leave();
 }
 

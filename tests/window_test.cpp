@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "host/png_file.h"
@@ -180,7 +182,10 @@ class WindowRun {
   // True once the window's picture begins with `want`'s pixels.
   bool Shows(const host::Image& want) {
     host::Image got;
-    return Screenshot(got) && got.width == want.width && got.pixels.size() >= want.pixels.size() &&
+    return Screenshot(got) && Begins(got, want);
+  }
+  static bool Begins(const host::Image& got, const host::Image& want) {
+    return got.width == want.width && got.pixels.size() >= want.pixels.size() &&
            std::equal(want.pixels.begin(), want.pixels.end(), got.pixels.begin());
   }
   bool WaitFor(const host::Image& want) {
@@ -190,14 +195,19 @@ class WindowRun {
     }
     return false;
   }
-  // Leaves the credits with a key once they show (the main menu takes no notice of "x").
-  bool ToMainMenu(const host::Image& menu) {
+  // Leaves the credits with a key once they show (the main menu takes no notice of "x"),
+  // until the window's picture is one `menu` takes for the main menu; that picture in `got`.
+  bool ToMainMenu(const std::function<bool(const host::Image&)>& menu, host::Image& got) {
     for (int i = 0; i < 40; ++i) {
       if (!Key("x")) return false;
-      if (Shows(menu)) return true;
+      if (Screenshot(got) && menu(got)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     return false;
+  }
+  bool ToMainMenu(const host::Image& menu) {
+    host::Image got;
+    return ToMainMenu([&](const host::Image& shown) { return Begins(shown, menu); }, got);
   }
   // F10 and Y, again while the program has not ended (a screen drawing itself, or the exit
   // dialog opening, flushes the keys typed meanwhile, as the PC's programs do): true when it
@@ -218,29 +228,36 @@ class WindowRun {
   pid_t pid_ = -1;
 };
 
-// The main menu of the headless run, drawn with the font.
-host::Image HeadlessMainMenu(const host::PsfFont& font, Session& headless) {
-  ToMainMenu(headless.host);
-  headless.host.Snapshot("menu").Type("4").Idle(1).Type("x").WaitFor("Beep Sounds are").Stop();
-  headless.AddShippedFiles();
-  EXPECT_EQ(headless.Run(KorvaneMain).kind, RunResult::Stopped);
-  // Rows 1 to 24 are the same cell for cell; row 25 has the real clock and date.
-  return Expected(headless.host.snapshot("menu"), font, 24);
-}
+// An X server of the test's own and a folder with the shipped files, for KORVANE's window;
+// the main menu as the headless run draws it, with the window's font, to compare.
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!x.running()) GTEST_SKIP() << "no Xvfb here";
+    testing_support::CopyShippedFiles(dir);
+  }
+
+  host::Image HeadlessMainMenu() {
+    host::PsfFont font;
+    std::string error;
+    EXPECT_TRUE(font.Load(host::kDefaultFontPath, error)) << error;
+    ToMainMenu(headless.host);
+    headless.host.Snapshot("menu").Type("4").Idle(1).Type("x").WaitFor("Beep Sounds are").Stop();
+    headless.AddShippedFiles();
+    EXPECT_EQ(headless.Run(KorvaneMain).kind, RunResult::Stopped);
+    // Rows 1 to 24 are the same cell for cell; row 25 has the real clock and date.
+    return Expected(headless.host.snapshot("menu"), font, 24);
+  }
+
+  Xvfb x;
+  TempDir dir;
+  Session headless;
+};
 
 // With the default sound driver, on a machine that may have no sound card at all.
-TEST(Window, MainMenuAndPictureMatchTheHeadlessRun) {
-  Xvfb x;
-  if (!x.running()) GTEST_SKIP() << "no Xvfb here";
-  host::PsfFont font;
-  std::string error;
-  ASSERT_TRUE(font.Load(host::kDefaultFontPath, error)) << error;
-  Session headless;
-  const host::Image menu = HeadlessMainMenu(font, headless);
+TEST_F(Window, MainMenuAndPictureMatchTheHeadlessRun) {
+  const host::Image menu = HeadlessMainMenu();
   ASSERT_EQ(headless.host.pictures().size(), 1u);
-
-  TempDir dir;
-  testing_support::CopyShippedFiles(dir);
   ::unsetenv("SDL_AUDIODRIVER");
   WindowRun window(x, dir, "");
   ASSERT_TRUE(window.Focus());
@@ -262,41 +279,25 @@ TEST(Window, MainMenuAndPictureMatchTheHeadlessRun) {
   EXPECT_FALSE(dir.Exists("Table1.chm"));
 }
 
-// The sound written to a file: the window's tones reach it, and the window lives on.
 // TESSIVAR_PALETTE=contrast in the window: every text cell of the main menu on the window's
 // frame stands at 4.5 : 1 or more.
-TEST(Window, TheContrastPaletteOnItsFrame) {
-  Xvfb x;
-  if (!x.running()) GTEST_SKIP() << "no Xvfb here";
-  TempDir dir;
-  testing_support::CopyShippedFiles(dir);
+TEST_F(Window, TheContrastPaletteOnItsFrame) {
   WindowRun window(x, dir, "SDL_AUDIODRIVER=dummy TESSIVAR_PALETTE=contrast");
   ASSERT_TRUE(window.Focus());
   host::Image got;
-  double least = 0;
+  const auto menu = [](const host::Image& shown) {  // the frame's grey below the header
+    return shown.width == 640 && std::any_of(shown.pixels.begin(), shown.pixels.end(),
+                                             [](uint32_t p) { return (p & 0xFFFFFF) == 0xAAAAAA; });
+  };
+  ASSERT_TRUE(window.ToMainMenu(menu, got));
   std::string where;
-  for (int i = 0; i < 40 && least == 0; ++i) {  // past the credits to the menu
-    ASSERT_TRUE(window.Key("x"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    ASSERT_TRUE(window.Screenshot(got));
-    bool menu = false;  // the menu's frame: its grey background below the header
-    for (uint32_t p : got.pixels) menu = menu || (p & 0xFFFFFF) == 0xAAAAAA;
-    if (menu && got.width == 640) least = LeastTextContrast(got, 25, where);
-  }
-  EXPECT_GE(least, 4.5) << "at " << where;
+  EXPECT_GE(LeastTextContrast(got, 25, where), 4.5) << "at " << where;
   EXPECT_TRUE(window.Quit());
 }
 
-TEST(Window, WithItsSoundOnTheDiskDriver) {
-  Xvfb x;
-  if (!x.running()) GTEST_SKIP() << "no Xvfb here";
-  host::PsfFont font;
-  std::string error;
-  ASSERT_TRUE(font.Load(host::kDefaultFontPath, error)) << error;
-  Session headless;
-  const host::Image menu = HeadlessMainMenu(font, headless);
-  TempDir dir;
-  testing_support::CopyShippedFiles(dir);
+// The sound written to a file: the window's tones reach it, and the window lives on.
+TEST_F(Window, WithItsSoundOnTheDiskDriver) {
+  const host::Image menu = HeadlessMainMenu();
   WindowRun window(x, dir, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + dir.File("sound.raw"));
   ASSERT_TRUE(window.Focus());
   ASSERT_TRUE(window.ToMainMenu(menu));
@@ -305,7 +306,7 @@ TEST(Window, WithItsSoundOnTheDiskDriver) {
   EXPECT_NE(sound.find_first_not_of('\0'), std::string::npos) << "no tone was written";
 }
 
-TEST(Window, WithoutADisplayTheTerminalTakesOver) {
+TEST(WindowWithoutADisplay, TheTerminalTakesOver) {
   TempDir dir;
   Tmux tmux("env -u DISPLAY TESSIVAR_FRONTEND=window " + RunDir() +
                 "/tessivar-demo; echo EXIT=$?; sleep 600",

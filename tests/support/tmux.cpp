@@ -230,6 +230,42 @@ void QuitAtTheMenu(Tmux& tmux, const std::string& yes) {
   ASSERT_TRUE(tmux.WaitFor("EXIT=0", 10)) << tmux.Capture();
 }
 
+void FindElement(Tmux& tmux, const std::string& by, const std::string& what) {
+  tmux.SendText("2");
+  ASSERT_TRUE(tmux.WaitFor("Find Data by:")) << tmux.Capture();
+  tmux.SendText(by);
+  ASSERT_TRUE(tmux.WaitFor(by == "1" ? "Enter the element name to find:"
+                                     : "Enter element atomic number to find:"))
+      << tmux.Capture();
+  if (what.empty()) return;
+  tmux.SendText(what);
+  tmux.SendKeys("Enter");
+}
+
+void BackFromFound(Tmux& tmux) {
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Find Data by:")) << tmux.Capture();
+  tmux.SendKeys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON")) << tmux.Capture();
+}
+
+void ChooseRange(Tmux& tmux, const std::string& low, const std::string& high) {
+  ASSERT_TRUE(tmux.WaitFor("Select the lowest")) << tmux.Capture();
+  tmux.SendText(low);
+  tmux.SendKeys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Select highest")) << tmux.Capture();
+  tmux.SendText(high);
+  tmux.SendKeys("Enter");
+}
+
+void StartQuiz(Tmux& tmux, const std::string& kind, const std::string& low,
+               const std::string& high) {
+  tmux.SendText("3");
+  ASSERT_TRUE(tmux.WaitFor("Quiz Data by:")) << tmux.Capture();
+  tmux.SendText(kind);
+  ChooseRange(tmux, low, high);
+}
+
 void KorvaneInTmux::Leave() {
   ASSERT_NO_FATAL_FAILURE(QuitAtTheMenu(*tmux));
   ExpectTerminalRestored(*tmux, "Tessivar");

@@ -66,6 +66,17 @@ void ExpectTerminalRestored(Tmux& tmux, const std::string& gone);
 // F10 on the main menu and `yes` to its question: the program ends with code 0.
 void QuitAtTheMenu(Tmux& tmux, const std::string& yes = "y");
 
+// KORVANE's menus in a pane, from its main menu. Find by `by` ("1" the name, "2" the number)
+// up to its question, and `what` typed there and entered (none where it is ""):
+void FindElement(Tmux& tmux, const std::string& by, const std::string& what);
+// from an element's screen that find showed back to the main menu;
+void BackFromFound(Tmux& tmux);
+// the range asked for study or a quiz, `low` to `high`;
+void ChooseRange(Tmux& tmux, const std::string& low, const std::string& high);
+// a quiz of `kind` ("1" given the name, "2" the number, "3" the symbol) over `low` to `high`.
+void StartQuiz(Tmux& tmux, const std::string& kind, const std::string& low,
+               const std::string& high);
+
 // KORVANE itself in a folder of its own with the shipped files, in a pane.
 struct KorvaneInTmux {
   TempDir dir;
