@@ -191,7 +191,9 @@ Stand StandOf(int n, const std::vector<FactState>& facts, const ReviewSchedule& 
 std::string ChanceNote(const char* where) {
   return Wrapped(std::string(where) +
                      "the chance, in %, that you recall it now (what you answered less than a "
-                     "day ago counted as a day old: what was just shown stays in mind a while).",
+                     "day ago counted as a day old: what was just shown stays in mind a while). "
+                     "An element you learn here has its chance once you have answered questions "
+                     "on another day: until then, how long you keep what you learn is not known.",
                  0);
 }
 
@@ -259,17 +261,20 @@ Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactStat
     const FactState* of = &facts[size_t(n * 9)];
     s.stands[size_t(n)] = StandOf(n, facts, *schedule, now);
     ++s.counts[size_t(s.stands[size_t(n)])];
+    // The element's chance: its facts' together, where the schedule can tell each.
     double sum = 0;
     int reviewed = 0;
-    bool due = false;
+    bool due = false, told = true;
     for (int i = 0; i < 9; ++i) {
       if (of[i].reviews == 0) continue;
       const Fact fact{n, Kind(i / 3), Kind(i % 3)};
-      sum += schedule->Chance(fact, now);
+      const double chance = schedule->Chance(fact, now);
+      told = told && chance >= 0;
+      sum += chance;
       ++reviewed;
       due = due || schedule->Chance(fact, now + kSecondsPerDay) < 0.9;
     }
-    if (reviewed) s.recall[size_t(n)] = sum / reviewed;
+    if (reviewed && told) s.recall[size_t(n)] = sum / reviewed;
     s.due_tomorrow += due;
   }
   for (const AnswerRow& row : rows) {

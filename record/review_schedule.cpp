@@ -130,6 +130,7 @@ void ReviewSchedule::Take(const Review& review) {
   if (slot <= 0 || slot >= kFactSlots) return;
   NoteTurn(review);
   const Memory& before = hypotheses_[0].facts[size_t(slot)];
+  held_long_[size_t(slot)] = review.right && (!before.memory.Known() || held_long_[size_t(slot)]);
   if (!before.memory.Known()) {
     NoteFirstAnswer(review);
   } else if (review.at - before.last_at >= kCalibrateAfter) {
@@ -189,6 +190,7 @@ void ReviewSchedule::Seed(const Fact& fact, const FactState& state) {
   if (slot <= 0 || slot >= kFactSlots || !state.memory.Known()) return;
   for (Hypothesis& h : hypotheses_)
     h.facts[size_t(slot)] = {state.memory, state.last_at, state.last_day};
+  held_long_[size_t(slot)] = true;
 }
 
 double ReviewSchedule::RecallOf(size_t kind, const Fact& fact, int64_t at) const {
@@ -199,7 +201,9 @@ double ReviewSchedule::RecallOf(size_t kind, const Fact& fact, int64_t at) const
 
 double ReviewSchedule::Chance(const Fact& fact, int64_t at) const {
   const double mixture = Mixture(fact, at);
-  if (mixture < 0) return -1;
+  if (mixture < 0 || (!held_long_[size_t(fact.Index())] && foretold_.size() < kJudgedAfter)) {
+    return -1;
+  }
   if (fitted_ != foretold_.size()) Calibrate();
   return 1 / (1 + std::exp(-(slope_ * LogOdds(mixture) + offset_)));
 }

@@ -53,10 +53,14 @@ class ReviewSchedule {
 
   // The chance of recalling `fact` at `at` that the kind kinds()[kind] foretells.
   double RecallOf(size_t kind, const Fact& fact, int64_t at) const;
-  // The chance of recalling `fact` at `at` (-1: never asked): by every kind in its weight,
-  // fitted to how often such chances came true for this learner. A memory younger than a day
-  // is taken as a day old: what was just shown is still in mind for minutes, which says
-  // nothing of what is learnt.
+  // The chance of recalling `fact` at `at`: by every kind in its weight, fitted to how often
+  // such chances came true for this learner. A memory younger than a day is taken as a day
+  // old: what was just shown is still in mind for minutes, which says nothing of what is
+  // learnt. -1 where it is not known: a fact never asked, or one learnt here before the
+  // learner has answered kJudgedAfter questions half a day or more after they last met them
+  // (until then, how long this learner keeps what they learn is a guess). A fact known
+  // before (right at its first answer and never missed) has its chance from the start.
+  static constexpr size_t kJudgedAfter = 20;
   double Chance(const Fact& fact, int64_t at) const;
   // How likely each kind is for this learner, in the order of kinds().
   std::vector<double> Weights() const;
@@ -112,6 +116,9 @@ class ReviewSchedule {
     bool right;
   };
   std::deque<Foretold> foretold_;
+  // The facts known before (right at their first answer, never missed since), or taken from
+  // an earlier state (Seed): their chance is shown from the start.
+  std::vector<bool> held_long_ = std::vector<bool>(kFactSlots);
   mutable size_t fitted_ = 0;
   mutable double slope_ = 1, offset_ = 0;  // whether an element rests for its askings of the day
 };

@@ -199,6 +199,34 @@ TEST(LearnerRecord, DaysAreTheLearnersCalendarDays) {
   EXPECT_EQ(later.day, moved.last_day + 1);
 }
 
+// A fact learnt here has no chance until the learner has answered kJudgedAfter questions half
+// a day or more after they last met them; one known before has its chance at once. Then the
+// chance of what was learnt once is below that of what was known before.
+TEST(LearnerRecord, TheChanceOfWhatIsLearntWaitsForAnswersAcrossDays) {
+  TimeZone utc("UTC0");
+  record::ReviewSchedule s;
+  const Fact learnt{26, Kind::Name, Kind::Number}, brought{79, Kind::Name, Kind::Number};
+  s.Take(At(kT0, 26, Kind::Number, false));
+  s.Take(At(kT0 + 60, 26, Kind::Number, true));
+  s.Take(At(kT0 + 120, 79, Kind::Number, true));
+  for (int n = 1; n <= 20; ++n) s.Take(At(kT0 + 200 + n, n, Kind::Number, false));
+  EXPECT_EQ(s.Chance(learnt, kT0 + 3600), -1);
+  EXPECT_GE(s.Chance(brought, kT0 + 3600), 0.9);
+  for (int n = 1; n <= 20; ++n) {
+    EXPECT_EQ(s.Chance(learnt, kT0 + kDay), -1) << "after " << n - 1 << " answers";
+    s.Take(At(kT0 + kDay + n, n, Kind::Number, true));
+  }
+  const double chance = s.Chance(learnt, kT0 + kDay + 60);
+  EXPECT_GE(chance, 0);
+  EXPECT_LT(chance, s.Chance(brought, kT0 + kDay + 60));
+  // A miss of what was known before: learnt again, so it waits too (in a schedule that has
+  // no answers across days).
+  record::ReviewSchedule missed;
+  missed.Take(At(kT0, 79, Kind::Number, true));
+  missed.Take(At(kT0 + 60, 79, Kind::Number, false));
+  EXPECT_EQ(missed.Chance(brought, kT0 + 3600), -1);
+}
+
 // A simulated learner whose memory is of a known kind answers 40 turns on each of ten days
 // (the schedule's own choices); the schedule then finds that kind the likeliest.
 TEST(LearnerRecord, TheScheduleFindsTheLearnersKind) {
@@ -549,9 +577,10 @@ TEST(LearnerRecord, WhereTheLearnerStands) {
   EXPECT_EQ(s.today_answers, 12);
   EXPECT_EQ(s.today_missed, 3);
   EXPECT_EQ(s.due_tomorrow, 3);  // hydrogen and helium missed, lithium just learnt
-  // The chance never says more than the mark: missed minutes ago is well under nine in ten,
-  // known is at least that.
-  for (int n : {1, 2}) EXPECT_LT(s.recall[size_t(n)], 0.8) << n;
+  // The chance never says more than the mark: known is at least nine in ten; what was learnt
+  // here (hydrogen's symbol, helium, lithium) has no chance yet, for the learner has answered
+  // too little across days to tell how long they keep it.
+  for (int n : {1, 2, 3}) EXPECT_EQ(s.recall[size_t(n)], -1) << n;
   for (int n : {8, 9}) EXPECT_GE(s.recall[size_t(n)], 0.9) << n;
   EXPECT_EQ(s.recall[26], -1);
   const std::string report = record::ProgressReport(s, int(rows.size()), false);
@@ -582,7 +611,7 @@ TEST(LearnerRecord, WhereTheLearnerStands) {
   EXPECT_NE(one.find("(1 answer kept)"), std::string::npos) << one.substr(0, 80);
   // The list: an element a line, as a screen reader follows it.
   const std::string list = record::ProgressList(s, int(rows.size()));
-  for (const char* line : {"\n1 H, Hydrogen: missed last time, ", "\n8 O, Oxygen: known, ",
+  for (const char* line : {"\n1 H, Hydrogen: missed last time.\n", "\n8 O, Oxygen: known, ",
                            "\n26 Fe, Iron: not met yet.\n", "\n118 Og, Oganesson: not met yet.\n",
                            "% chance you recall it now.\n", "+ known: 2"}) {
     EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;

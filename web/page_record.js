@@ -374,7 +374,9 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
     });
     const note = document.createElement('p');
     note.textContent = 'A chance counts what you answered less than a day ago as a day old: what was just ' +
-      'shown stays in mind a while. The record stays in this browser: nothing is sent anywhere.';
+      'shown stays in mind a while. An element you learn here has its chance once you have answered ' +
+      'questions on another day: until then, how long you keep what you learn is not known. ' +
+      'The record stays in this browser: nothing is sent anywhere.';
     progressBox.replaceChildren(table, counts, today, missed, shares, link, addAnswers, imported, note);
   }
   // "Add answers from a file": a CSV from another device (its Download CSV, or tessivar
