@@ -165,8 +165,10 @@ void ReviewSchedule::NoteTurn(const Review& review) {
 void ReviewSchedule::NoteFirstAnswer(const Review& review) {
   known_before_ += kKnownBeforeStep * ((review.right ? 1 : 0) - known_before_);
   const int n = review.fact.number;
-  if (!review.right && KnownBefore(n, n)[0] < kNewToThem) NoteExperiment(n, true);
   FirstAnswer& first = first_answers_[size_t(n)];
+  if (!review.right && first.right == 0 && KnownBefore(n, n)[0] < kNewToThem) {
+    NoteExperiment(n, true);
+  }
   ++first.asked, first.right += review.right;
 }
 

@@ -116,27 +116,33 @@ TEST(LearnerRecord, TheReviewSchedulesChoice) {
 }
 
 // Learners the schedule meets, answering quiz 1 over the whole table turn by turn: one who
-// answers everything right meets many elements and never one three turns running (nor two);
-// a pupil who knows the first twenty elements and learns each other one from its first answer
-// shown is not asked again what they knew, and meets new ones on the first day; one who never
-// answers right is still asked all round, each element at most four times a day.
+// answers everything right meets many elements and never one three turns running (nor two),
+// and so does one who knows everything but slips on a symbol now and then (the element's
+// number was known: a slip, not a new element to learn from); a pupil who knows the first
+// twenty elements and learns each other one from its first answer shown is not asked again
+// what they knew, and meets new ones on the first day; one who never answers right is still
+// asked all round, each element at most four times a day.
 TEST(LearnerRecord, TheScheduleSpendsTheTurnsWhereTheyAdd) {
   TimeZone utc("UTC0");
+  using Right = std::function<bool(int number, bool met)>;
   struct Case {
     const char* what;
-    std::function<bool(int number, bool met)> right;
+    Right right, symbol_right;  // the number's answer, the symbol's (none: as the number's)
     int days, turns, least_met;
   };
+  const auto always = [](int, bool) { return true; };
   const Case cases[] = {
-      {"knows everything", [](int, bool) { return true; }, 1, 20, 15},
-      {"knows 1-20, learns the rest at once", [](int n, bool met) { return n <= 20 || met; }, 3, 40,
-       30},
-      {"never right", [](int, bool) { return false; }, 1, 40, 10},
+      {"knows everything", always, nullptr, 1, 20, 15},
+      {"knows everything, slips on the symbol of 1, 5, 9, ... at first", always,
+       [](int n, bool met) { return met || n % 4 != 1; }, 1, 20, 15},
+      {"knows 1-20, learns the rest at once", [](int n, bool met) { return n <= 20 || met; },
+       nullptr, 3, 40, 30},
+      {"never right", [](int, bool) { return false; }, nullptr, 1, 40, 10},
   };
   for (const Case& c : cases) {
     record::ReviewSchedule s;
     std::vector<int> asked_today(record::kElements + 1), asked(record::kElements + 1);
-    std::vector<bool> met(record::kElements + 1);
+    std::vector<bool> met(record::kElements + 1), knew(record::kElements + 1);
     int distinct = 0, before = 0, known_again = 0;
     for (int day = 0; day < c.days; ++day) {
       std::fill(asked_today.begin(), asked_today.end(), 0);
@@ -148,10 +154,12 @@ TEST(LearnerRecord, TheScheduleSpendsTheTurnsWhereTheyAdd) {
         before = n;
         distinct += !met[size_t(n)];
         // What the learner answered right at its first meeting, they knew.
-        known_again += met[size_t(n)] && c.right(n, false);
+        known_again += knew[size_t(n)];
         EXPECT_LE(++asked_today[size_t(n)], 4) << c.what << ": element " << n;
         const bool right = c.right(n, met[size_t(n)]);
-        TurnOf(s, at, n, right, right);
+        const bool symbol = (c.symbol_right ? c.symbol_right : c.right)(n, met[size_t(n)]);
+        TurnOf(s, at, n, right, symbol);
+        knew[size_t(n)] = !met[size_t(n)] && right && symbol;
         met[size_t(n)] = true;
       }
       if (day == 0) {
