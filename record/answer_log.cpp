@@ -235,9 +235,9 @@ int AnswerLog::Holding(const std::string& line) const {
   if (c.fields.empty()) return 0;
   int count = 0;
   if (c.fields[0] == "s") {
+    const int how = ShownHowIndex(c.fields[3]);
     for (const ShownRow& screen : screens_) {
-      count += screen.at == c.at && screen.number == c.number &&
-               ShownLine(screen.at, screen.number, kShownHows[screen.how]) == line;
+      count += screen.at == c.at && screen.number == c.number && screen.how == how;
     }
     return count;
   }
