@@ -27,10 +27,11 @@ constexpr double kTelling = 10;
 // An element is asked at most so many times a day, and after the k-th asking of the day waits
 // 2k other turns: drilling with gaps that grow, never one element over and over.
 constexpr int kDrill = 4;
-// The elements asked again on the first day to learn whether that helps, how often in all,
-// and after how many other questions.
+// The elements asked again on the first day to learn whether that helps, how often in all
+// (three: the later days tell a memory that grows with each asking from one that does not
+// the sooner), and after how many other questions.
 constexpr size_t kExperiments = 4;
-constexpr int kExperimentAsks = 2, kExperimentGap = 2;
+constexpr int kExperimentAsks = 3, kExperimentGap = 2;
 constexpr double kNewToThem = 0.5;  // an element is likely new to the learner below this
 // A fact the learner knew before it was first asked: the stability of its memory, in days (a
 // memory that fades exponentially holds as long at a week with a longer one). How much the
@@ -347,7 +348,7 @@ double ReviewSchedule::Disagreement(int n, Kind given, int64_t now,
 }
 
 // Before any fact has been answered on a later day, nothing tells whether answering again
-// within a session helps this learner: the first elements asked are asked again after two
+// within a session helps this learner: the first elements missed are asked again after two
 // other questions, twice, and how well they are then recalled on a later day tells.
 int ReviewSchedule::Experiment(int low, int high) {
   if (earlier_days_) return 0;

@@ -235,8 +235,9 @@ TEST(LearnerRecord, TheChanceOfWhatIsLearntWaitsForAnswersAcrossDays) {
   EXPECT_EQ(missed.Chance(brought, kT0 + 3600), -1);
 }
 
-// A simulated learner whose memory is of a known kind answers 40 turns on each of ten days
-// (the schedule's own choices); the schedule then finds that kind the likeliest.
+// Simulated learners whose memory is of a known kind answer 40 turns on each of ten days (the
+// schedule's own choices); the schedule then finds that kind the likeliest for at least five
+// of six of them (one learner's answers may, by chance, suit a neighbouring kind better).
 TEST(LearnerRecord, TheScheduleFindsTheLearnersKind) {
   TimeZone utc("UTC0");
   struct Case {
@@ -248,38 +249,40 @@ TEST(LearnerRecord, TheScheduleFindsTheLearnersKind) {
       {"a weak first exposure, forgetting fast", {1.0 / 16, 0.5, 1, 0}},
       {"memory that grows fourfold with every right answer", {1, 0, 1, 4}},
   };
+  const auto same = [](const record::LearnerKind& a, const record::LearnerKind& b) {
+    return a.first == b.first && a.growth == b.growth && (a.growth > 0 || a.decay == b.decay);
+  };
   for (const Case& c : cases) {
-    record::ReviewSchedule schedule, learner;  // the learner: the kind alone, as its memory
-    const std::vector<record::LearnerKind>& kinds = learner.kinds();
-    size_t truth = 0;
-    while (truth < kinds.size() &&
-           !(kinds[truth].first == c.truth.first && kinds[truth].decay == c.truth.decay &&
-             kinds[truth].same_day == c.truth.same_day && kinds[truth].growth == c.truth.growth)) {
-      ++truth;
-    }
-    ASSERT_LT(truth, kinds.size()) << c.what;
-    std::mt19937_64 random(7);
-    for (int day = 0; day < 10; ++day) {
-      int64_t at = kT0 + day * kDay;
-      for (int turn = 0; turn < 40; ++turn, at += 30) {
-        const int n = schedule.Choose(1, 118, Kind::Name, at);
-        for (Kind asked : {Kind::Number, Kind::Symbol}) {
-          const Review ask = At(at, n, asked, true);
-          const double p = learner.RecallOf(truth, ask.fact, at);
-          const Review review =
-              At(at, n, asked, std::uniform_real_distribution<>(0, 1)(random) < p);
-          schedule.Take(review);
-          learner.Take(review);
+    int found = 0;
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+      record::ReviewSchedule schedule, learner;  // the learner: the kind alone, as its memory
+      const std::vector<record::LearnerKind>& kinds = learner.kinds();
+      size_t truth = 0;
+      while (truth < kinds.size() &&
+             !(same(kinds[truth], c.truth) && kinds[truth].same_day == c.truth.same_day)) {
+        ++truth;
+      }
+      ASSERT_LT(truth, kinds.size()) << c.what;
+      std::mt19937_64 random(seed);
+      for (int day = 0; day < 10; ++day) {
+        int64_t at = kT0 + day * kDay;
+        for (int turn = 0; turn < 40; ++turn, at += 30) {
+          const int n = schedule.Choose(1, 118, Kind::Name, at);
+          for (Kind asked : {Kind::Number, Kind::Symbol}) {
+            const Review ask = At(at, n, asked, true);
+            const double p = learner.RecallOf(truth, ask.fact, at);
+            const Review review =
+                At(at, n, asked, std::uniform_real_distribution<>(0, 1)(random) < p);
+            schedule.Take(review);
+            learner.Take(review);
+          }
         }
       }
+      const std::vector<double> w = schedule.Weights();
+      const size_t likeliest = size_t(std::max_element(w.begin(), w.end()) - w.begin());
+      found += same(kinds[likeliest], c.truth);
     }
-    const std::vector<double> w = schedule.Weights();
-    const size_t likeliest = size_t(std::max_element(w.begin(), w.end()) - w.begin());
-    EXPECT_EQ(kinds[likeliest].growth, c.truth.growth) << c.what;
-    EXPECT_EQ(kinds[likeliest].first, c.truth.first) << c.what;
-    if (c.truth.growth == 0) {
-      EXPECT_EQ(kinds[likeliest].decay, c.truth.decay) << c.what;
-    }
+    EXPECT_GE(found, 5) << c.what;
   }
 }
 
