@@ -9,14 +9,17 @@
 // of the first day asked, the longest run of one element in consecutive turns, and how far the
 // chance of recall it shows is from the learner's true chance (the largest gap of any tenth of
 // the scale, over the row's learners), on the day of the test and at the start of each later
-// session.
+// session. With --bands, each of those tenths follows the row: the mean chance shown, the mean
+// true chance and how many facts it holds; with --only TEXT, only the learners whose name
+// holds TEXT.
 //
-//   tessivar-learning [LEARNERS]
+//   tessivar-learning [LEARNERS] [--bands] [--only TEXT]
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -92,6 +95,16 @@ struct Calibration {
     for (size_t b = 0; b < 10; ++b) {
       shown[b] += o.shown[b], truth[b] += o.truth[b], count[b] += o.count[b];
     }
+  }
+  void Print(const char* when) const {
+    std::printf("  - %s:", when);
+    for (size_t b = 0; b < 10; ++b) {
+      if (count[b] > 0) {
+        std::printf(" %.2f shown, %.2f true (%d);", shown[b] / count[b], truth[b] / count[b],
+                    count[b]);
+      }
+    }
+    std::printf("\n");
   }
   // The largest gap in a tenth that holds enough to tell (at least 30 facts); -1: none does.
   double Gap() const {
@@ -180,7 +193,14 @@ std::vector<Outcome> LearnAll(const bench::LearnerProfile& profile, const Study&
   return outcomes;
 }
 
-void Row(const bench::LearnerProfile& profile, const Study& study, int learners) {
+struct Options {
+  int learners = 100;
+  bool bands = false;
+  const char* only = nullptr;
+};
+
+void Row(const bench::LearnerProfile& profile, const Study& study, const Options& options) {
+  const int learners = options.learners;
   std::printf("| %s%s |", profile.name, profile.held_out ? " (held out)" : "");
   double best_anchor = 0, review = 0;
   Outcome sense;
@@ -207,13 +227,30 @@ void Row(const bench::LearnerProfile& profile, const Study& study, int learners)
   std::printf(" %+.1f | %d | %d | %s | %s |\n", review - best_anchor, sense.first_twenty,
               sense.longest_run, Percent(sense.at_test.Gap()).c_str(),
               Percent(sense.at_sessions.Gap()).c_str());
+  if (options.bands) {
+    sense.at_test.Print("at the test");
+    sense.at_sessions.Print("at later sessions' starts");
+  }
   std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int learners = argc > 1 ? std::atoi(argv[1]) : 100;
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--bands") == 0) {
+      options.bands = true;
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      options.only = argv[++i];
+    } else if (std::atoi(argv[i]) > 0) {
+      options.learners = std::atoi(argv[i]);
+    } else {
+      std::fprintf(stderr, "usage: tessivar-learning [LEARNERS] [--bands] [--only TEXT]\n");
+      return 2;
+    }
+  }
+  const int learners = options.learners;
   setenv("TZ", "UTC", 1);
   tzset();
   std::printf("Elements recalled on the day of the test (%d learners a row: mean and SD)\n",
@@ -227,7 +264,9 @@ int main(int argc, char** argv) {
         "| at later sessions' starts |\n|---|");
     for (size_t i = 0; i < std::size(bench::kKinds) + 5; ++i) std::printf("---|");
     std::printf("\n");
-    for (const bench::LearnerProfile& profile : bench::kLearners) Row(profile, study, learners);
+    for (const bench::LearnerProfile& profile : bench::kLearners) {
+      if (!options.only || std::strstr(profile.name, options.only)) Row(profile, study, options);
+    }
   }
   return 0;
 }
