@@ -28,8 +28,8 @@ constexpr double kTelling = 10;
 // 2k other turns: drilling with gaps that grow, never one element over and over.
 constexpr int kDrill = 4;
 // The elements asked again on the first day to learn whether that helps, how often in all
-// (three: the later days tell a memory that grows with each asking from one that does not
-// the sooner), and after how many other questions.
+// (three askings beside one tell a memory that grows with each asking from one that does not
+// more surely on the next day than two do), and after how many other questions.
 constexpr size_t kExperiments = 4;
 constexpr int kExperimentAsks = 3, kExperimentGap = 2;
 constexpr double kNewToThem = 0.5;  // an element is likely new to the learner below this
