@@ -167,11 +167,24 @@ char ProcessState(pid_t pid) {
   return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
 }
 
+// Whether every thread of `pid` has ended, so that its files are closed: gone, or a zombie
+// whose threads are all gone (its first thread may be a zombie while the others still run).
+bool Ended(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  if (!in.is_open()) return true;
+  bool zombie = false, alone = false;
+  for (std::string line; std::getline(in, line);) {
+    zombie = zombie || line.rfind("State:\tZ", 0) == 0;
+    alone = alone || line == "Threads:\t1";
+  }
+  return zombie && alone;
+}
+
 using testing_support::Within;
 
-// A player killed during a tone is reaped at once, and a new one plays the next tone; nothing
-// is said of it. The player stays 1.5 s after the last tone has played, the playing out of
-// the device's buffer counted in.
+// A player killed during a tone is reaped at once, and a new one plays the next tone, even one
+// given after it went and before it was reaped; nothing is said of it. The player stays 1.5 s
+// after the last tone has played, the playing out of the device's buffer counted in.
 TEST(Sound, APlayerThatGoesIsReplacedAndOneThatLingersGoesInTime) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   host::Audio audio;
@@ -179,8 +192,9 @@ TEST(Sound, APlayerThatGoesIsReplacedAndOneThatLingersGoesInTime) {
   ASSERT_TRUE(Within(5, [&] { return audio.player() > 0; }));
   const pid_t first = audio.player();
   ASSERT_TRUE(testing_support::SignalProcess(first, SIGKILL));
-  EXPECT_TRUE(Within(0.5, [&] { return ProcessState(first) == 0; })) << ProcessState(first);
+  ASSERT_TRUE(Within(5, [&] { return Ended(first); }));
   audio.Tone(880, 0.2, host::MonotonicMicros());
+  EXPECT_TRUE(Within(0.5, [&] { return ProcessState(first) == 0; })) << ProcessState(first);
   ASSERT_TRUE(Within(5, [&] { return audio.player() > 0 && audio.player() != first; }));
   const pid_t second = audio.player();
   ASSERT_TRUE(Within(5, [&] { return audio.PlayedOut(); }));  // until it plays in step

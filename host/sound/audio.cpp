@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <new>
 
+#include "host/clock.h"
 #include "host/modules.h"
 
 extern char** environ;
@@ -213,20 +214,33 @@ bool Audio::StartPlayer(std::unique_lock<std::mutex>& lock) {
 }
 
 // A player that has gone (a crash, a kill): reaped at once (`reaped`: it is already). The
-// tones it held are lost with it, and the next tone starts a new one on a stream of its own;
-// after kMaxLost of them the tones are silent, and the learner is told at the end.
+// tones it held are lost with it; those given since it went, which it never took (they could
+// not reach it, or came while it was being stopped), start a new one on a stream of its own,
+// placed from now. After kMaxLost players the tones are silent, and the learner is told at
+// the end.
 void Audio::LosePlayer(std::unique_lock<std::mutex>& lock, bool reaped) {
   constexpr int kMaxLost = 3;
   lost_ = false;
   if (reaped) pid_ = -1;  // never waited for or signalled again
   StopPlayer(lock);
-  waiting_.clear();
+  std::vector<SoundMessage> since;
+  since.swap(waiting_);
   timeline_ = ToneTimeline(kRate);
   queue_end_ = base_;
   if (++players_lost_ >= kMaxLost) {
     state_ = State::Unavailable;
     notice_ = "tessivar: the sound player stopped " + std::to_string(players_lost_) +
               " times: the tones after were silent\n";
+    return;
+  }
+  const uint64_t now = MonotonicMicros();
+  for (SoundMessage tone : since) {
+    const ToneTimeline::Placed placed =
+        timeline_.Place(double(tone.samples) / kRate, now, Played(), lead_);
+    tone.start = placed.start - base_;
+    tone.samples = placed.samples;
+    queue_end_ = placed.start + placed.samples;
+    waiting_.push_back(tone);
   }
 }
 
