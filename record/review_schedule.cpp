@@ -29,9 +29,11 @@ constexpr double kTelling = 10;
 constexpr int kDrill = 4;
 // The elements asked again on the first day to learn whether that helps, how often in all
 // (three askings beside one tell a memory that grows with each asking from one that does not
-// more surely on the next day than two do), and after how many other questions.
+// more surely on the next day than two do), and after how many other questions (eight:
+// askings spaced within a session are recalled better later by a memory with a spacing
+// effect, which the kinds do not weigh).
 constexpr size_t kExperiments = 4;
-constexpr int kExperimentAsks = 3, kExperimentGap = 2;
+constexpr int kExperimentAsks = 3, kExperimentGap = 8;
 constexpr double kNewToThem = 0.5;  // an element is likely new to the learner below this
 // A fact the learner knew before it was first asked: the stability of its memory, in days (a
 // memory that fades exponentially holds as long at a week with a longer one). How much the
@@ -348,8 +350,9 @@ double ReviewSchedule::Disagreement(int n, Kind given, int64_t now,
 }
 
 // Before any fact has been answered on a later day, nothing tells whether answering again
-// within a session helps this learner: the first elements missed are asked again after two
-// other questions, twice, and how well they are then recalled on a later day tells.
+// within a session helps this learner: the first elements missed are asked again after
+// kExperimentGap other questions, twice, and how well they are then recalled on a later day
+// tells.
 int ReviewSchedule::Experiment(int low, int high) {
   if (earlier_days_) return 0;
   for (Experimented& e : experiments_) {
