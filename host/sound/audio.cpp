@@ -104,19 +104,26 @@ uint64_t Audio::Tone(double hz, double seconds, uint64_t now) {
   if (state_ == State::Unavailable || closing_) {
     return timeline_.Place(seconds, now, -1, lead_).end_micros;
   }
-  const ToneTimeline::Placed placed = timeline_.Place(seconds, now, Played(), lead_);
-  queue_end_ = placed.start + placed.samples;
   SoundMessage tone;
   tone.kind = SoundMessage::kTone;
   tone.hz = hz;
-  tone.start = placed.start - base_;
-  tone.samples = placed.samples;
+  const uint64_t end = Place(tone, seconds, now);
   if (state_ != State::Open || !Send(tone)) {
     lost_ = lost_ || state_ == State::Open;  // for a new player to play it
     waiting_.push_back(tone);
   }
   drained_ = false;
   changed_.notify_all();
+  return end;
+}
+
+// Puts `tone` on the stream's timeline after what is queued, and returns when the program's
+// wait for it ends.
+uint64_t Audio::Place(SoundMessage& tone, double seconds, uint64_t now) {
+  const ToneTimeline::Placed placed = timeline_.Place(seconds, now, Played(), lead_);
+  queue_end_ = placed.start + placed.samples;
+  tone.start = placed.start - base_;
+  tone.samples = placed.samples;
   return placed.end_micros;
 }
 
@@ -235,11 +242,7 @@ void Audio::LosePlayer(std::unique_lock<std::mutex>& lock, bool reaped) {
   }
   const uint64_t now = MonotonicMicros();
   for (SoundMessage tone : since) {
-    const ToneTimeline::Placed placed =
-        timeline_.Place(double(tone.samples) / kRate, now, Played(), lead_);
-    tone.start = placed.start - base_;
-    tone.samples = placed.samples;
-    queue_end_ = placed.start + placed.samples;
+    Place(tone, double(tone.samples) / kRate, now);
     waiting_.push_back(tone);
   }
 }

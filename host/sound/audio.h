@@ -51,6 +51,7 @@ class Audio {
   bool StartPlayer(std::unique_lock<std::mutex>& lock);
   void StopPlayer(std::unique_lock<std::mutex>& lock);
   void LosePlayer(std::unique_lock<std::mutex>& lock, bool reaped);
+  uint64_t Place(SoundMessage& tone, double seconds, uint64_t now);
   int64_t Played() const;
   bool Send(const SoundMessage& message);  // false: the player is gone
 
