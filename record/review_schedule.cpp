@@ -44,6 +44,11 @@ constexpr double kKnownBeforeStep = 0.2;
 // However long the run of elements known before, the next may be new to the learner: what they
 // do not know yet is where the turns add most, and only asking finds it.
 constexpr double kKnownBeforeAtMost = 0.75;
+// Far from every element asked, the latest first answers say at most this: however many of
+// them were right, most of the table may still be new to the learner. So an element next to a
+// run the learner knew is taken as likelier known than one far from it, and the turns go to
+// finding where the learner's knowledge ends rather than through every element of the run.
+constexpr double kLatestAtMost = 0.1;
 // How much the share of the latest first answers weighs beside the neighbours' (a neighbour
 // next to it weighs a half).
 constexpr double kNeighbourhood = 0.5;
@@ -261,9 +266,9 @@ std::vector<double> ReviewSchedule::Weights() const {
 // The chance that each element from `low` to `high` not asked yet is one the learner knows:
 // what they knew comes in runs of the table, so the first answers of its neighbours count
 // most, halving with each place away, beside the share of the latest first answers that were
-// right (at first, one in ten).
+// right (at first, and at most, one in ten).
 std::vector<double> ReviewSchedule::KnownBefore(int low, int high) const {
-  const double latest = std::min(known_before_, kKnownBeforeAtMost);
+  const double latest = std::min(known_before_, kLatestAtMost);
   std::vector<double> known(size_t(high - low + 1));
   for (int n = low; n <= high; ++n) {
     double right = latest * kNeighbourhood, asked = kNeighbourhood;

@@ -120,7 +120,8 @@ TEST(LearnerRecord, TheReviewSchedulesChoice) {
 // and so does one who knows everything but slips on a symbol now and then (the element's
 // number was known: a slip, not a new element to learn from); a pupil who knows the first
 // twenty elements and learns each other one from its first answer shown is not asked again
-// what they knew, and meets new ones on the first day; one who never answers right is still
+// what they knew, and meets new ones on the first day, few of the twenty (the schedule looks
+// for where what they know ends rather than going through it); one who never answers right is still
 // asked all round, each element at most four times a day.
 TEST(LearnerRecord, TheScheduleSpendsTheTurnsWhereTheyAdd) {
   TimeZone utc("UTC0");
@@ -129,6 +130,7 @@ TEST(LearnerRecord, TheScheduleSpendsTheTurnsWhereTheyAdd) {
     const char* what;
     Right right, symbol_right;  // the number's answer, the symbol's (none: as the number's)
     int days, turns, least_met;
+    int most_known_met = 40;  // of the elements met on the first day, at most so many known
   };
   const auto always = [](int, bool) { return true; };
   const Case cases[] = {
@@ -136,14 +138,14 @@ TEST(LearnerRecord, TheScheduleSpendsTheTurnsWhereTheyAdd) {
       {"knows everything, slips on the symbol of 1, 5, 9, ... at first", always,
        [](int n, bool met) { return met || n % 4 != 1; }, 1, 20, 15},
       {"knows 1-20, learns the rest at once", [](int n, bool met) { return n <= 20 || met; },
-       nullptr, 3, 40, 30},
+       nullptr, 3, 40, 30, 5},
       {"never right", [](int, bool) { return false; }, nullptr, 1, 40, 10},
   };
   for (const Case& c : cases) {
     record::ReviewSchedule s;
     std::vector<int> asked_today(record::kElements + 1), asked(record::kElements + 1);
     std::vector<bool> met(record::kElements + 1), knew(record::kElements + 1);
-    int distinct = 0, before = 0, known_again = 0;
+    int distinct = 0, before = 0, known_again = 0, known_met = 0;
     for (int day = 0; day < c.days; ++day) {
       std::fill(asked_today.begin(), asked_today.end(), 0);
       int64_t at = kT0 + day * kDay;
@@ -160,10 +162,12 @@ TEST(LearnerRecord, TheScheduleSpendsTheTurnsWhereTheyAdd) {
         const bool symbol = (c.symbol_right ? c.symbol_right : c.right)(n, met[size_t(n)]);
         TurnOf(s, at, n, right, symbol);
         knew[size_t(n)] = !met[size_t(n)] && right && symbol;
+        known_met += knew[size_t(n)];
         met[size_t(n)] = true;
       }
       if (day == 0) {
         EXPECT_GE(distinct, c.least_met) << c.what;
+        EXPECT_LE(known_met, c.most_known_met) << c.what;
       }
     }
     EXPECT_EQ(known_again, 0) << c.what;
