@@ -119,8 +119,10 @@ class ReviewSchedule {
   // The facts known before (right at their first answer, never missed since), or taken from
   // an earlier state (Seed): their chance is shown from the start.
   std::vector<bool> held_long_ = std::vector<bool>(kFactSlots);
+  // The chance shown has the log-odds slope_ * x + offset_, where x is the kinds' own, fitted
+  // to the first fitted_ answers of foretold_.
   mutable size_t fitted_ = 0;
-  mutable double slope_ = 1, offset_ = 0;  // whether an element rests for its askings of the day
+  mutable double slope_ = 1, offset_ = 0;
 };
 
 // The answers a schedule learns the learner from: the latest so many.
