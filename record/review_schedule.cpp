@@ -144,6 +144,7 @@ void ReviewSchedule::Take(const Review& review) {
   } else if (review.at - before.last_at >= kCalibrateAfter) {
     if (foretold_.size() == kCalibrationAnswers) foretold_.pop_front();
     foretold_.push_back({LogOdds(Mixture(review.fact, review.at)), review.right});
+    ++foretold_taken_;
   }
   for (Hypothesis& h : hypotheses_) {
     Memory& m = h.facts[size_t(slot)];
@@ -214,7 +215,7 @@ double ReviewSchedule::Chance(const Fact& fact, int64_t at) const {
   if (mixture < 0 || (!held_long_[size_t(fact.Index())] && foretold_.size() < kJudgedAfter)) {
     return -1;
   }
-  if (fitted_ != foretold_.size()) Calibrate();
+  if (fitted_ != foretold_taken_) Calibrate();
   return 1 / (1 + std::exp(-(slope_ * LogOdds(mixture) + offset_)));
 }
 
@@ -235,7 +236,7 @@ void ReviewSchedule::Calibrate() const {
     a -= (hbb * ga - hab * gb) / det;
     b -= (haa * gb - hab * ga) / det;
   }
-  slope_ = a, offset_ = b, fitted_ = foretold_.size();
+  slope_ = a, offset_ = b, fitted_ = foretold_taken_;
 }
 
 double ReviewSchedule::Mixture(const Fact& fact, int64_t at) const {

@@ -119,8 +119,9 @@ class ReviewSchedule {
   // The facts known before (right at their first answer, never missed since), or taken from
   // an earlier state (Seed): their chance is shown from the start.
   std::vector<bool> held_long_ = std::vector<bool>(kFactSlots);
+  size_t foretold_taken_ = 0;  // how many answers foretold_ has taken, the oldest let go
   // The chance shown has the log-odds slope_ * x + offset_, where x is the kinds' own, fitted
-  // to the first fitted_ answers of foretold_.
+  // to foretold_ as it stood after fitted_ answers.
   mutable size_t fitted_ = 0;
   mutable double slope_ = 1, offset_ = 0;
 };

@@ -239,6 +239,26 @@ TEST(LearnerRecord, TheChanceOfWhatIsLearntWaitsForAnswersAcrossDays) {
   EXPECT_EQ(missed.Chance(brought, kT0 + 3600), -1);
 }
 
+// The chance shown follows the learner's latest answers however many came before: one who
+// answered every fact right for a week and then missed every one for a week recalls little
+// now, and the chance of each fact says so.
+TEST(LearnerRecord, TheChanceFollowsTheLatestAnswers) {
+  TimeZone utc("UTC0");
+  record::ReviewSchedule s;
+  for (int day = 0; day < 13; ++day) {
+    int64_t at = kT0 + day * kDay;
+    for (int n = 1; n <= record::kElements; ++n) {
+      for (Kind asked : {Kind::Number, Kind::Symbol}) s.Take(At(at += 10, n, asked, day < 7));
+    }
+    s.Chance({1, Kind::Name, Kind::Number}, at);  // as the learner looks at their progress
+  }
+  double sum = 0;
+  for (int n = 1; n <= record::kElements; ++n) {
+    sum += s.Chance({n, Kind::Name, Kind::Number}, kT0 + 13 * kDay);
+  }
+  EXPECT_LT(sum / record::kElements, 0.2);
+}
+
 // Simulated learners whose memory is of a known kind answer 40 turns on each of ten days (the
 // schedule's own choices); the schedule then finds that kind the likeliest for at least five
 // of six of them (one learner's answers may, by chance, suit a neighbouring kind better).
