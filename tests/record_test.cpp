@@ -121,8 +121,8 @@ TEST(LearnerRecord, TheReviewSchedulesChoice) {
 // number was known: a slip, not a new element to learn from); a pupil who knows the first
 // twenty elements and learns each other one from its first answer shown is not asked again
 // what they knew, and meets new ones on the first day, few of the twenty (the schedule looks
-// for where what they know ends rather than going through it); one who never answers right is still
-// asked all round, each element at most four times a day.
+// for where what they know ends rather than going through it); one who never answers right is
+// still asked all round, each element at most four times a day.
 TEST(LearnerRecord, TheScheduleSpendsTheTurnsWhereTheyAdd) {
   TimeZone utc("UTC0");
   using Right = std::function<bool(int number, bool met)>;
