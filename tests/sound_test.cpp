@@ -170,14 +170,14 @@ char ProcessState(pid_t pid) {
 // Whether every thread of `pid` has ended, so that its files are closed: gone, or a zombie
 // whose threads are all gone (its first thread may be a zombie while the others still run).
 bool Ended(pid_t pid) {
+  const char state = ProcessState(pid);
+  if (state != 'Z') return state == 0;
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  if (!in.is_open()) return true;
-  bool zombie = false, alone = false;
+  if (!in.is_open()) return true;  // reaped meanwhile
   for (std::string line; std::getline(in, line);) {
-    zombie = zombie || line.rfind("State:\tZ", 0) == 0;
-    alone = alone || line == "Threads:\t1";
+    if (line == "Threads:\t1") return true;
   }
-  return zombie && alone;
+  return false;
 }
 
 using testing_support::Within;
