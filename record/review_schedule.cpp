@@ -70,7 +70,11 @@ double LogOdds(double p) {
 }
 
 // A chance of recall foretold is never quite certain: one surprising answer must not rule a
-// kind out.
+// kind out. And no kind is this learner's memory exactly, so each answer counts as this power
+// of its likelihood (a tempered posterior): a day of answers that happen to suit the wrong kind
+// does not settle the schedule on it before later days have spoken.
+constexpr double kLikelihoodPower = 0.5;
+
 double Likelihood(double p, bool right) {
   p = std::clamp(p, 0.02, 0.98);
   return std::log(right ? p : 1 - p);
@@ -116,7 +120,7 @@ fsrs::Memory ReviewSchedule::Step(const Hypothesis& h, const Memory& m, int day,
     const double s = m.memory.stability;
     return {!m.memory.Known() ? h.kind.first
             : right           ? s * h.kind.growth
-                              : std::max(s / 2, 1e-3),
+                              : std::max(s / 2, h.kind.first),
             5};
   }
   const fsrs::Rating rating = right ? fsrs::Good : fsrs::Again;
@@ -252,12 +256,15 @@ double ReviewSchedule::Mixture(const Fact& fact, int64_t at) const {
 }
 
 std::vector<double> ReviewSchedule::Weights() const {
+  const auto log_weight = [](const Hypothesis& h) {
+    return h.log_prior + kLikelihoodPower * h.log_likelihood;
+  };
   double best = -1e300;
-  for (const Hypothesis& h : hypotheses_) best = std::max(best, h.log_prior + h.log_likelihood);
+  for (const Hypothesis& h : hypotheses_) best = std::max(best, log_weight(h));
   std::vector<double> weights;
   double sum = 0;
   for (const Hypothesis& h : hypotheses_) {
-    weights.push_back(std::exp(h.log_prior + h.log_likelihood - best));
+    weights.push_back(std::exp(log_weight(h) - best));
     sum += weights.back();
   }
   for (double& w : weights) w /= sum;

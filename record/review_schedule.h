@@ -5,9 +5,9 @@
 // with a first exposure that holds as FSRS's average learner's does or much less, forgetting
 // as a power law or nearly as fast as an exponential, a right answer on the same day
 // strengthening the memory as FSRS says or several times more; and memories that grow with
-// every right answer whatever the gap) and weighs them by how well
-// each foretold this learner's own answers, right or wrong (their likelihood). A question's
-// worth is, under each kind, the chance of recall at the horizon after it (right or wrong, as
+// every right answer whatever the gap) and weighs them by how well each foretold this
+// learner's own answers, right or wrong (their likelihood, tempered). A question's worth is,
+// under each kind, the chance of recall at the horizon after it (right or wrong, as
 // likely as the kind says) less the chance without it. A fact answered right the first time it
 // is asked is one the learner brought: it is held as a long memory, not drilled. An element
 // never asked is worth what a first exposure gives where the learner does not know it yet (by
@@ -29,7 +29,7 @@ namespace record {
 // A kind of learner: FSRS-6 with its first exposure, forgetting curve and same-day answers
 // changed; or, where `growth` is set, a memory that fades exponentially from `first` days at
 // the first exposure and grows `growth` times with every right answer whatever the gap (a miss
-// halves it).
+// halves it, to no less than a first exposure's: the answer shown is learnt again).
 struct LearnerKind {
   double first = 1;     // the first exposure's stability, times FSRS's (or in days)
   double decay = 0;     // the forgetting curve's decay (FSRS-6's w20)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -237,6 +238,41 @@ TEST(LearnerRecord, TheChanceOfWhatIsLearntWaitsForAnswersAcrossDays) {
   missed.Take(At(kT0, 79, Kind::Number, true));
   missed.Take(At(kT0 + 60, 79, Kind::Number, false));
   EXPECT_EQ(missed.Chance(brought, kT0 + 3600), -1);
+}
+
+// A memory that grows with every right answer loses half of it at a miss, but the answer
+// shown is learnt again: however often the fact is missed, it is held at least as long as at
+// its first exposure. Each case: the answers a day apart, and the stability after them in
+// first exposures and growths (the memory fades as e^(-days / stability)).
+TEST(LearnerRecord, AGrowingMemoryMissedIsLearntAgain) {
+  TimeZone utc("UTC0");
+  struct Case {
+    std::vector<bool> answers;
+    int growths;  // the stability is first * growth^growths / 2^halvings
+    int halvings;
+  };
+  const Case cases[] = {
+      {{false, false}, 0, 0},
+      {{false, false, false, false}, 0, 0},
+      {{false, true, true, false}, 2, 1},
+      {{false, true, false, false}, 0, 0},
+  };
+  record::ReviewSchedule probe;
+  for (size_t k = 0; k < probe.kinds().size(); ++k) {
+    const record::LearnerKind& kind = probe.kinds()[k];
+    if (kind.growth == 0) continue;
+    for (const Case& c : cases) {
+      record::ReviewSchedule s;
+      const Fact fact{1, Kind::Name, Kind::Number};
+      int64_t at = kT0;
+      for (bool right : c.answers) s.Take(At(at, 1, Kind::Number, right)), at += kDay;
+      const double stability =
+          kind.first * std::pow(kind.growth, c.growths) / std::pow(2, c.halvings);
+      EXPECT_NEAR(s.RecallOf(k, fact, at), std::exp(-1 / stability), 1e-9)
+          << "growth " << kind.growth << ", first " << kind.first << ", case of "
+          << c.answers.size() << " answers";
+    }
+  }
 }
 
 // The chance shown follows the learner's latest answers however many came before: one who
