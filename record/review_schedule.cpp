@@ -35,11 +35,12 @@ constexpr int kDrill = 4;
 constexpr size_t kExperiments = 4;
 constexpr int kExperimentAsks = 3, kExperimentGap = 8;
 constexpr double kNewToThem = 0.5;  // an element is likely new to the learner below this
-// A fact the learner knew before it was first asked: the stability of its memory, in days (a
-// memory that fades exponentially holds as long at a week with a longer one). How much the
+// A fact the learner knew before it was first asked: the stability of its memory, in days
+// (what a learner brings they have held for years; a memory that fades exponentially holds as
+// long at a week with a longer one). How much the
 // latest first answer counts in the share of those known before: the learner's knowledge
 // comes in runs (the first twenty elements, a family).
-constexpr double kPriorStability = 30, kPriorExponential = 240;
+constexpr double kPriorStability = 365, kPriorExponential = 240;
 constexpr double kKnownBeforeStep = 0.2;
 // However long the run of elements known before, the next may be new to the learner: what they
 // do not know yet is where the turns add most, and only asking finds it.

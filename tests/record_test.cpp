@@ -214,7 +214,7 @@ TEST(LearnerRecord, DaysAreTheLearnersCalendarDays) {
 
 // A fact learnt here has no chance until the learner has answered kJudgedAfter questions half
 // a day or more after they last met them; one known before has its chance at once. Then the
-// chance of what was learnt once is below that of what was known before.
+// chance of what was learnt once is below that of what was known before, which holds for years.
 TEST(LearnerRecord, TheChanceOfWhatIsLearntWaitsForAnswersAcrossDays) {
   TimeZone utc("UTC0");
   record::ReviewSchedule s;
@@ -232,6 +232,9 @@ TEST(LearnerRecord, TheChanceOfWhatIsLearntWaitsForAnswersAcrossDays) {
   const double chance = s.Chance(learnt, kT0 + kDay + 60);
   EXPECT_GE(chance, 0);
   EXPECT_LT(chance, s.Chance(brought, kT0 + kDay + 60));
+  // What the learner knew before they met it here they have held for years: a year on, they
+  // still recall it nine times in ten.
+  EXPECT_GE(s.Chance(brought, kT0 + 365 * kDay), 0.9);
   // A miss of what was known before: learnt again, so it waits too (in a schedule that has
   // no answers across days).
   record::ReviewSchedule missed;
