@@ -378,6 +378,50 @@ int ReviewSchedule::Experiment(int low, int high) {
   return 0;
 }
 
+// What asking each element from `low` to `high` now is worth for each kind of learner, in the
+// kinds' weights (the likeliest kinds that together hold 99 % of the weight), with what its
+// answer tells of which kind this learner is.
+std::vector<double> ReviewSchedule::Worths(int low, int high, Kind given, int64_t now,
+                                           const std::vector<double>& weights) const {
+  const int today = CalendarDay(now);
+  std::vector<size_t> order(weights.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return weights[a] > weights[b]; });
+  std::vector<double> worth(size_t(high - low + 1), 0.0);
+  std::vector<int> known_steps(worth.size());
+  const std::vector<double> known_before = KnownBefore(low, high);
+  for (size_t i = 0; i < worth.size(); ++i) {
+    known_steps[i] = int(std::lround(known_before[i] * kKnownSteps));
+  }
+  double held = 0;
+  for (size_t k : order) {
+    if (held >= 0.99) break;
+    held += weights[k];
+    const Hypothesis& h = hypotheses_[k];
+    // A fact never asked is worth the same as every other with the same chance of being known.
+    std::vector<double> unasked(kKnownSteps + 1, -1e300);
+    for (int n = low; n <= high; ++n) {
+      double& w = worth[size_t(n - low)];
+      for (Kind a : AskedGiven(given)) {
+        const Fact fact{n, given, a};
+        if (h.facts[size_t(fact.Index())].memory.Known()) {
+          w += weights[k] * Worth(h, fact, now, today, 0);
+          continue;
+        }
+        const int step = known_steps[size_t(n - low)];
+        double& once = unasked[size_t(step)];
+        if (once == -1e300) once = Worth(h, fact, now, today, double(step) / kKnownSteps);
+        w += weights[k] * once;
+      }
+    }
+  }
+  for (int n = low; n <= high; ++n) {
+    worth[size_t(n - low)] += kTelling * Disagreement(n, given, now, weights);
+  }
+  return worth;
+}
+
 int ReviewSchedule::Choose(int low, int high, Kind given, int64_t now) {
   low = std::max(low, 1);
   high = std::min(high, kElements);
@@ -393,43 +437,7 @@ int ReviewSchedule::Choose(int low, int high, Kind given, int64_t now) {
     return any_awake ? Resting(n, low, high, today) : Recent(n, low, high);
   };
   if (int n = Experiment(low, high)) return n;
-  // What each element is worth for each kind of learner, in the kinds' weights: the likeliest
-  // kinds that together hold 99 % of the weight.
-  std::vector<size_t> order(weights.size());
-  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(),
-            [&](size_t a, size_t b) { return weights[a] > weights[b]; });
-  std::vector<double> worth(size_t(high - low + 1), 0.0);
-  std::vector<int> known_steps(worth.size());
-  const std::vector<double> known_before = KnownBefore(low, high);
-  for (size_t i = 0; i < worth.size(); ++i) {
-    known_steps[i] = int(std::lround(known_before[i] * kKnownSteps));
-  }
-  double held = 0;
-  for (size_t k : order) {
-    if (held >= 0.99) break;
-    held += weights[k];
-    // A fact never asked is worth the same as every other with the same chance of being known.
-    std::vector<double> unasked(kKnownSteps + 1, -1e300);
-    for (int n = low; n <= high; ++n) {
-      for (Kind a : AskedGiven(given)) {
-        const Fact fact{n, given, a};
-        const Hypothesis& h = hypotheses_[k];
-        double& w = worth[size_t(n - low)];
-        if (h.facts[size_t(fact.Index())].memory.Known()) {
-          w += weights[k] * Worth(h, fact, now, today, 0);
-          continue;
-        }
-        const int step = known_steps[size_t(n - low)];
-        double& once = unasked[size_t(step)];
-        if (once == -1e300) once = Worth(h, fact, now, today, double(step) / kKnownSteps);
-        w += weights[k] * once;
-      }
-    }
-  }
-  for (int n = low; n <= high; ++n) {
-    worth[size_t(n - low)] += kTelling * Disagreement(n, given, now, weights);
-  }
+  std::vector<double> worth = Worths(low, high, given, now, weights);
   // Of those worth the most (as elements never asked are), the first in the table; never one
   // of the two turns before.
   for (int n = low; n <= high; ++n) {

@@ -93,6 +93,8 @@ class ReviewSchedule {
   void NoteFirstAnswer(const Review& review);
   void NoteExperiment(int number, bool first_miss = false);
   double Disagreement(int n, Kind given, int64_t now, const std::vector<double>& weights) const;
+  std::vector<double> Worths(int low, int high, Kind given, int64_t now,
+                             const std::vector<double>& weights) const;
 
   std::vector<LearnerKind> kinds_;
   std::vector<Hypothesis> hypotheses_;
