@@ -37,9 +37,9 @@ constexpr int kExperimentAsks = 3, kExperimentGap = 8;
 constexpr double kNewToThem = 0.5;  // an element is likely new to the learner below this
 // A fact the learner knew before it was first asked: the stability of its memory, in days
 // (what a learner brings they have held for years; a memory that fades exponentially holds as
-// long at a week with a longer one). How much the
-// latest first answer counts in the share of those known before: the learner's knowledge
-// comes in runs (the first twenty elements, a family).
+// long at a week with a longer one). How much the latest first answer counts in the share of
+// those known before: the learner's knowledge comes in runs (the first twenty elements, a
+// family).
 constexpr double kPriorStability = 365, kPriorExponential = 240;
 constexpr double kKnownBeforeStep = 0.2;
 // However long the run of elements known before, the next may be new to the learner: what they
