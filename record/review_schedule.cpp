@@ -64,6 +64,7 @@ constexpr int kKnownSteps = 64;
 constexpr int64_t kCalibrateAfter = 12 * 60 * 60;
 constexpr double kCalibrationPrior = 20;
 constexpr size_t kCalibrationAnswers = 1200;
+constexpr double kSlopes[] = {0.5, 1.5};
 
 double LogOdds(double p) {
   p = std::clamp(p, 0.005, 0.995);
@@ -224,22 +225,36 @@ double ReviewSchedule::Chance(const Fact& fact, int64_t at) const {
   return 1 / (1 + std::exp(-(slope_ * LogOdds(mixture) + offset_)));
 }
 
-// slope_ and offset_ by Newton's method, the prior pulling them to 1 and 0.
+// slope_ and offset_ by Newton's method, the prior pulling them to 1 and 0. A few answers
+// may call for a slope that stretches the kinds' chances to near certainty (a fact missed last
+// time shown as recalled 99 times in 100) or flattens them all to one: the slope is held within
+// kSlopes, and the offset fitted to it.
 void ReviewSchedule::Calibrate() const {
   double a = 1, b = 0;
-  for (int step = 0; step < 8; ++step) {
-    double ga = kCalibrationPrior * (a - 1), gb = kCalibrationPrior * b;
-    double haa = kCalibrationPrior, hab = 0, hbb = kCalibrationPrior;
-    for (const Foretold& f : foretold_) {
-      const double p = 1 / (1 + std::exp(-(a * f.log_odds + b)));
-      const double e = p - (f.right ? 1 : 0), v = p * (1 - p);
-      ga += e * f.log_odds, gb += e;
-      haa += v * f.log_odds * f.log_odds, hab += v * f.log_odds, hbb += v;
+  const auto fit = [&](bool slope_too) {
+    for (int step = 0; step < 8; ++step) {
+      double ga = kCalibrationPrior * (a - 1), gb = kCalibrationPrior * b;
+      double haa = kCalibrationPrior, hab = 0, hbb = kCalibrationPrior;
+      for (const Foretold& f : foretold_) {
+        const double p = 1 / (1 + std::exp(-(a * f.log_odds + b)));
+        const double e = p - (f.right ? 1 : 0), v = p * (1 - p);
+        ga += e * f.log_odds, gb += e;
+        haa += v * f.log_odds * f.log_odds, hab += v * f.log_odds, hbb += v;
+      }
+      const double det = haa * hbb - hab * hab;
+      if (!slope_too) {
+        b -= gb / hbb;
+        continue;
+      }
+      if (det <= 0) break;
+      a -= (hbb * ga - hab * gb) / det;
+      b -= (haa * gb - hab * ga) / det;
     }
-    const double det = haa * hbb - hab * hab;
-    if (det <= 0) break;
-    a -= (hbb * ga - hab * gb) / det;
-    b -= (haa * gb - hab * ga) / det;
+  };
+  fit(true);
+  if (a < kSlopes[0] || a > kSlopes[1]) {
+    a = std::clamp(a, kSlopes[0], kSlopes[1]);
+    fit(false);
   }
   slope_ = a, offset_ = b, fitted_ = foretold_taken_;
 }

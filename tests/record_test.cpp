@@ -278,6 +278,29 @@ TEST(LearnerRecord, AGrowingMemoryMissedIsLearntAgain) {
   }
 }
 
+// The chance is fitted to the learner's first answers across days, but a few of them do not
+// stretch it to certainty: five elements answered on three days, each missed on one of them,
+// and a week later what was missed on the last day is not shown as recalled 99 times in 100.
+TEST(LearnerRecord, AFewAnswersDoNotStretchTheChance) {
+  TimeZone utc("UTC0");
+  record::ReviewSchedule s;
+  const int elements[] = {1, 2, 3, 26, 79};
+  int64_t at = kT0;
+  for (int day = 0; day < 3; ++day) {
+    for (int n : elements) {
+      for (Kind asked : {Kind::Number, Kind::Symbol}) {
+        s.Take(At(at + day * kDay, n, asked, (n + day) % 3 != 0));
+        at += 30;
+      }
+    }
+  }
+  for (int n : {1, 79}) {
+    const double chance = s.Chance({n, Kind::Name, Kind::Number}, kT0 + 10 * kDay);
+    EXPECT_GE(chance, 0) << n;
+    EXPECT_LT(chance, 0.985) << n << ", missed on the last day";
+  }
+}
+
 // The chance shown follows the learner's latest answers however many came before: one who
 // answered every fact right for a week and then missed every one for a week recalls little
 // now, and the chance of each fact says so.
