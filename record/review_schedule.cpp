@@ -241,11 +241,11 @@ void ReviewSchedule::Calibrate() const {
         ga += e * f.log_odds, gb += e;
         haa += v * f.log_odds * f.log_odds, hab += v * f.log_odds, hbb += v;
       }
-      const double det = haa * hbb - hab * hab;
       if (!slope_too) {
         b -= gb / hbb;
         continue;
       }
+      const double det = haa * hbb - hab * hab;
       if (det <= 0) break;
       a -= (hbb * ga - hab * gb) / det;
       b -= (haa * gb - hab * ga) / det;
