@@ -274,7 +274,14 @@ Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactStat
       ++reviewed;
       due = due || schedule->Chance(fact, now + kSecondsPerDay) < 0.9;
     }
-    if (reviewed && told) s.recall[size_t(n)] = sum / reviewed;
+    // An element missed in its last turn is not shown as likely as one known, whatever its
+    // other facts' chances.
+    if (reviewed && told) {
+      const double chance = sum / reviewed;
+      s.recall[size_t(n)] = s.stands[size_t(n)] == Stand::Missed
+                                ? std::min(chance, ReviewSchedule::kMissedAtMost)
+                                : chance;
+    }
     s.due_tomorrow += due;
   }
   for (const AnswerRow& row : rows) {

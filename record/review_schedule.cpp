@@ -145,6 +145,7 @@ void ReviewSchedule::Take(const Review& review) {
   NoteTurn(review);
   const Memory& before = hypotheses_[0].facts[size_t(slot)];
   held_long_[size_t(slot)] = review.right && (!before.memory.Known() || held_long_[size_t(slot)]);
+  missed_last_[size_t(slot)] = !review.right;
   if (!before.memory.Known()) {
     NoteFirstAnswer(review);
   } else if (review.at - before.last_at >= kCalibrateAfter) {
@@ -208,6 +209,7 @@ void ReviewSchedule::Seed(const Fact& fact, const FactState& state) {
   for (Hypothesis& h : hypotheses_)
     h.facts[size_t(slot)] = {state.memory, state.last_at, state.last_day};
   held_long_[size_t(slot)] = true;
+  missed_last_[size_t(slot)] = !state.last_right;
 }
 
 double ReviewSchedule::RecallOf(size_t kind, const Fact& fact, int64_t at) const {
@@ -222,7 +224,8 @@ double ReviewSchedule::Chance(const Fact& fact, int64_t at) const {
     return -1;
   }
   if (fitted_ != foretold_taken_) Calibrate();
-  return 1 / (1 + std::exp(-(slope_ * LogOdds(mixture) + offset_)));
+  const double chance = 1 / (1 + std::exp(-(slope_ * LogOdds(mixture) + offset_)));
+  return missed_last_[size_t(fact.Index())] ? std::min(chance, kMissedAtMost) : chance;
 }
 
 // slope_ and offset_ by Newton's method, the prior pulling them to 1 and 0. A few answers

@@ -59,8 +59,12 @@ class ReviewSchedule {
   // learnt. -1 where it is not known: a fact never asked, or one learnt here before the
   // learner has answered kJudgedAfter questions half a day or more after they last met them
   // (until then, how long this learner keeps what they learn is a guess). A fact known
-  // before (right at its first answer and never missed) has its chance from the start.
+  // before (right at its first answer and never missed) has its chance from the start. A fact
+  // missed at its last answer is below the nine in ten of one known, whatever the kinds say:
+  // the miss is the learner's own word that it is not held yet (after a slip of what they
+  // know well, they still recall it about so often).
   static constexpr size_t kJudgedAfter = 20;
+  static constexpr double kMissedAtMost = 0.89;
   double Chance(const Fact& fact, int64_t at) const;
   // How likely each kind is for this learner, in the order of kinds().
   std::vector<double> Weights() const;
@@ -121,6 +125,7 @@ class ReviewSchedule {
   // The facts known before (right at their first answer, never missed since), or taken from
   // an earlier state (Seed): their chance is shown from the start.
   std::vector<bool> held_long_ = std::vector<bool>(kFactSlots);
+  std::vector<bool> missed_last_ = std::vector<bool>(kFactSlots);  // its last answer a miss
   size_t foretold_taken_ = 0;  // how many answers foretold_ has taken, the oldest let go
   // The chance shown has the log-odds slope_ * x + offset_, where x is the kinds' own, fitted
   // to foretold_ as it stood after fitted_ answers.

@@ -637,24 +637,37 @@ TEST(LearnerRecord, ScreensShownAndTheMostMissedAsTheLearnerSeesThem) {
 // reviews on later days keep it known; the counts, today's answers, what is due by tomorrow,
 // the most missed, the shares rounded, and the map with the symbols, chances and marks; the
 // list for a screen reader says the same, an element a line.
-TEST(LearnerRecord, WhereTheLearnerStands) {
-  TimeZone utc("UTC0");
-  const record::fsrs::Model model;
-  std::vector<FactState> facts(record::kFactSlots);
+// A learner's answers as the record keeps them: the rows and the state of each fact.
+struct Answered {
+  record::fsrs::Model model;
+  std::vector<FactState> facts = std::vector<FactState>(record::kFactSlots);
   std::vector<record::AnswerRow> rows;
+  std::vector<Review> reviews;
   record::Turns turns;
   int64_t id = 0;
-  auto answer = [&](int64_t at, int number, const char* symbol, const char* name, Kind asked,
-                    bool right) {
+  void Answer(int64_t at, int number, const char* symbol, const char* name, Kind asked,
+              bool right) {
     const Review r = At(at, number, asked, right);
     record::Take(facts[size_t(r.fact.Index())], model, r, turns.Of(++id, r));
     rows.push_back(
         {at, number, symbol, name, "name", record::KindName(asked), right ? "x" : "y", right});
-  };
-  auto turn = [&](int64_t at, int number, const char* symbol, const char* name, bool number_right,
-                  bool symbol_right) {
-    answer(at, number, symbol, name, Kind::Number, number_right);
-    answer(at + 10, number, symbol, name, Kind::Symbol, symbol_right);
+    reviews.push_back(r);
+  }
+  // A turn given the name: the number, then the symbol.
+  void Turn(int64_t at, int number, const char* symbol, const char* name, bool number_right,
+            bool symbol_right) {
+    Answer(at, number, symbol, name, Kind::Number, number_right);
+    Answer(at + 10, number, symbol, name, Kind::Symbol, symbol_right);
+  }
+};
+
+TEST(LearnerRecord, WhereTheLearnerStands) {
+  TimeZone utc("UTC0");
+  Answered a;
+  std::vector<record::AnswerRow>& rows = a.rows;
+  const auto turn = [&a](int64_t at, int number, const char* symbol, const char* name,
+                         bool number_right, bool symbol_right) {
+    a.Turn(at, number, symbol, name, number_right, symbol_right);
   };
   const int64_t now = kT0 + 40 * kDay;
   turn(now - 600, 2, "He", "Helium", false, true);   // 3, then He
@@ -664,7 +677,7 @@ TEST(LearnerRecord, WhereTheLearnerStands) {
   turn(now - 300, 3, "Li", "Lithium", true, true);
   for (int64_t days : {40, 39, 36, 29}) turn(now - days * kDay, 8, "O", "Oxygen", true, true);
   turn(now - 200, 9, "F", "Fluorine", true, true);  // right at once: known before
-  const record::Summary s = record::Summarize(rows, facts, {}, now);
+  const record::Summary s = record::Summarize(rows, a.facts, {}, now);
   EXPECT_EQ(s.stands[1], record::Stand::Missed);
   EXPECT_EQ(s.stands[2], record::Stand::Missed);
   EXPECT_EQ(s.stands[3], record::Stand::Learning);
@@ -723,6 +736,38 @@ TEST(LearnerRecord, WhereTheLearnerStands) {
   EXPECT_NE(json.find("\"symbols\":[\"H\",\"He\",\"Li\""), std::string::npos);
   EXPECT_NE(json.find("\"today\":{\"answers\":12,\"missed\":3},\"due_tomorrow\":3"),
             std::string::npos);
+}
+
+// What was missed at its last answer is never shown as likely as what is known, whatever the
+// kinds of learner say of a long memory's lapse: helium, known on two days, missed a minute
+// ago (both facts), and gold, whose number alone was missed, stay below nine in ten, as the
+// facts missed do; oxygen, known, is above it. Twenty facts learnt one day and recalled the
+// next let the chances be shown at all.
+TEST(LearnerRecord, AMissIsNeverShownAsLikelyAsWhatIsKnown) {
+  TimeZone utc("UTC0");
+  Answered a;
+  const int64_t now = kT0 + 10 * kDay;
+  for (int day : {0, 1}) {
+    for (int n = 21; n <= 30; ++n)
+      a.Turn(kT0 + day * kDay + n * 30, n, "X", "X", day == 1, day == 1);
+    a.Turn(kT0 + day * kDay + 1000, 2, "He", "Helium", true, true);
+    a.Turn(kT0 + day * kDay + 1100, 79, "Au", "Gold", true, true);
+    a.Turn(kT0 + day * kDay + 1200, 8, "O", "Oxygen", true, true);
+  }
+  a.Turn(now - 60, 2, "He", "Helium", false, false);
+  a.Turn(now - 50, 79, "Au", "Gold", false, true);
+  const record::Summary s = record::Summarize(a.rows, a.facts, {}, now);
+  for (int n : {2, 79}) {
+    EXPECT_EQ(s.stands[size_t(n)], record::Stand::Missed) << n;
+    EXPECT_GE(s.recall[size_t(n)], 0) << n;
+    EXPECT_LT(s.recall[size_t(n)], 0.9) << n;
+  }
+  EXPECT_GE(s.recall[8], 0.9);
+  record::ReviewSchedule schedule;
+  for (const Review& r : a.reviews) schedule.Take(r);
+  for (Fact fact : {Fact{2, Kind::Name, Kind::Number}, Fact{79, Kind::Name, Kind::Number}}) {
+    EXPECT_LT(schedule.Chance(fact, now), 0.9) << fact.number;
+  }
 }
 
 }  // namespace
