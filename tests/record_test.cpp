@@ -631,12 +631,6 @@ TEST(LearnerRecord, ScreensShownAndTheMostMissedAsTheLearnerSeesThem) {
       << report;
 }
 
-// Where the learner stands: a turn with any miss is a miss for its element, whatever came
-// after it in that turn (helium: 3, then He); a miss then two right turns minutes apart leave
-// an element learning, one answered right at its first meeting is one the learner knew, and
-// reviews on later days keep it known; the counts, today's answers, what is due by tomorrow,
-// the most missed, the shares rounded, and the map with the symbols, chances and marks; the
-// list for a screen reader says the same, an element a line.
 // A learner's answers as the record keeps them: the rows and the state of each fact.
 struct Answered {
   record::fsrs::Model model;
@@ -661,22 +655,24 @@ struct Answered {
   }
 };
 
+// Where the learner stands: a turn with any miss is a miss for its element, whatever came
+// after it in that turn (helium: 3, then He); a miss then two right turns minutes apart leave
+// an element learning, one answered right at its first meeting is one the learner knew, and
+// reviews on later days keep it known; the counts, today's answers, what is due by tomorrow,
+// the most missed, the shares rounded, and the map with the symbols, chances and marks; the
+// list for a screen reader says the same, an element a line.
 TEST(LearnerRecord, WhereTheLearnerStands) {
   TimeZone utc("UTC0");
   Answered a;
-  std::vector<record::AnswerRow>& rows = a.rows;
-  const auto turn = [&a](int64_t at, int number, const char* symbol, const char* name,
-                         bool number_right, bool symbol_right) {
-    a.Turn(at, number, symbol, name, number_right, symbol_right);
-  };
+  const std::vector<record::AnswerRow>& rows = a.rows;
   const int64_t now = kT0 + 40 * kDay;
-  turn(now - 600, 2, "He", "Helium", false, true);   // 3, then He
-  turn(now - 500, 1, "H", "Hydrogen", true, false);  // missed in the second answer
-  turn(now - 450, 3, "Li", "Lithium", false, true);  // then right twice today: learning
-  turn(now - 400, 3, "Li", "Lithium", true, true);
-  turn(now - 300, 3, "Li", "Lithium", true, true);
-  for (int64_t days : {40, 39, 36, 29}) turn(now - days * kDay, 8, "O", "Oxygen", true, true);
-  turn(now - 200, 9, "F", "Fluorine", true, true);  // right at once: known before
+  a.Turn(now - 600, 2, "He", "Helium", false, true);   // 3, then He
+  a.Turn(now - 500, 1, "H", "Hydrogen", true, false);  // missed in the second answer
+  a.Turn(now - 450, 3, "Li", "Lithium", false, true);  // then right twice today: learning
+  a.Turn(now - 400, 3, "Li", "Lithium", true, true);
+  a.Turn(now - 300, 3, "Li", "Lithium", true, true);
+  for (int64_t days : {40, 39, 36, 29}) a.Turn(now - days * kDay, 8, "O", "Oxygen", true, true);
+  a.Turn(now - 200, 9, "F", "Fluorine", true, true);  // right at once: known before
   const record::Summary s = record::Summarize(rows, a.facts, {}, now);
   EXPECT_EQ(s.stands[1], record::Stand::Missed);
   EXPECT_EQ(s.stands[2], record::Stand::Missed);
