@@ -30,11 +30,12 @@ class SoundOnlyHost : public host::Host {
   void TakeKeys(std::vector<uint16_t>&) override {}
   void Present(const host::Frame&) override {}
   uint64_t Tone(double hz, double ticks) override {
-    return audio.Tone(hz, ticks / 18.2, NowMicros());
+    return last_end = audio.Tone(hz, ticks / 18.2, NowMicros());
   }
   int Exec(const std::string&) override { return ENOEXEC; }
 
   host::Audio audio;
+  uint64_t last_end = 0;  // when the program's wait for the latest tone ends
 
  private:
   uint64_t start_ = host::MonotonicMicros();
@@ -93,13 +94,14 @@ TEST(Sound, PatternsLieEndToEndOnTheStream) {
     ASSERT_GE(asked.size(), 10u);
 
     SoundOnlyHost real;
-    uint64_t waited = 0;
+    uint64_t waited = 0, scheduled = 0;
     {
       pc::Machine machine(real, pc::AdapterKind::Vga);
       pc::SetCurrentMachine(&machine);
       const uint64_t start = real.NowMicros();
       pattern.play();
       waited = real.NowMicros() - start;
+      scheduled = real.last_end - start;
       pc::SetCurrentMachine(nullptr);
     }
     real.audio.Close();
@@ -112,7 +114,12 @@ TEST(Sound, PatternsLieEndToEndOnTheStream) {
       ticks += t;
       samples += std::llround(t / 18.2 * host::Audio::kRate);
     }
-    EXPECT_NEAR(double(waited), ticks / 18.2 * 1e6, 3000);
+    // The waits end where the tones do, whatever the machine's load: the last tone ends the
+    // ticks of them all after the first was asked for, the waits never drifting; and the
+    // program waited until then, woken late at most by a busy machine's moment.
+    EXPECT_NEAR(double(scheduled), ticks / 18.2 * 1e6, 3000);
+    EXPECT_GE(waited, scheduled);
+    EXPECT_LT(waited, scheduled + 30000);
 
     // The sound is one unbroken stretch exactly as long as its tones.
     size_t first = 0, last = s.size();
