@@ -15,7 +15,9 @@ const std::vector<Setting>& Settings() {
         "vga+mono"},
        "the PC's display adapter"},
       {"TESSIVAR_FRONTEND", {"terminal", "window"}, "where the screen is shown"},
-      {"TESSIVAR_BLINK", {"on", "off"}, "off: blinking text steady, a steady cursor, stars held still"},
+      {"TESSIVAR_BLINK",
+       {"on", "off"},
+       "off: blinking text steady, a steady cursor, stars held still"},
       {"TESSIVAR_PALETTE", {"vga", "contrast"}, "contrast: every text cell at 4.5 : 1 or more"},
       {"TESSIVAR_PICTURES", {"auto", "text", "blocks"}, "in the terminal: how a picture is shown"},
       {"TESSIVAR_SCALING", {"integer", "smooth"}, "in the window: how the screen is scaled"},
@@ -80,21 +82,52 @@ int Choice(const char* name, std::initializer_list<const char*> handled, std::st
   return choice;
 }
 
+namespace {
+
+// How many bytes the UTF-8 character at `i` takes, or 0 where no valid one starts there (a
+// stray continuation byte, an overlong form, a surrogate, a cut sequence).
+size_t CharacterLength(const std::string& text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = byte(i);
+  if (c < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the bounds of the byte after the first
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;   // below: overlong
+    if (c == 0xED) high = 0x9F;  // above: surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;   // below: overlong
+    if (c == 0xF4) high = 0x8F;  // above: past U+10FFFF
+  }
+  if (length == 0 || i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k, low = 0x80, high = 0xBF) {
+    if (byte(i + k) < low || byte(i + k) > high) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
 std::string Printable(const std::string& text) {
   constexpr size_t kMost = 120;
   std::string out;
   size_t i = 0;
-  for (; i < text.size() && (out.size() < kMost || (text[i] & 0xC0) == 0x80); ++i) {
+  while (i < text.size() && out.size() < kMost) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const bool c1 = c == 0xC2 && i + 1 < text.size() &&
-                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (c < 0x20 || c == 0x7F || c1) {
+    const size_t length = CharacterLength(text, i);
+    const bool c1 = c == 0xC2 && length == 2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (length == 0 || c < 0x20 || c == 0x7F || c1) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c1 ? unsigned(text[++i] & 0xFF) : c);
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c1 ? unsigned(text[i + 1] & 0xFF) : c);
       out += escaped;
+      i += c1 ? 2 : 1;
     } else {
-      out += char(c);
+      out.append(text, i, length);
+      i += length;
     }
   }
   if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";

@@ -30,8 +30,8 @@ bool CheckSettings(std::string& error);
 // code, which every test that reaches the reader shows).
 int Choice(const char* name, std::initializer_list<const char*> handled, std::string& error);
 
-// `text` as it may be shown on a terminal: control characters (C0, DEL and C1) written as
-// \xNN, and cut after 120 bytes with how long it was.
+// `text` as it may be shown on a terminal: control characters (C0, DEL and C1) and bytes that
+// are not UTF-8 written as \xNN, and cut after 120 bytes with how long it was.
 std::string Printable(const std::string& text);
 
 }  // namespace host

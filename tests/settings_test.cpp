@@ -157,8 +157,9 @@ TEST(Settings, AValueThatIsNoneOfTheChoicesIsRefused) {
 }
 
 // What a refused value or a path is shown as: control characters written out (an escape that
-// would set the terminal's title, C1's CSI in UTF-8, DEL), letters of any script as they are,
-// a long value cut with its length; and the refusal of a setting shows it so.
+// would set the terminal's title, C1's CSI in UTF-8, DEL) and bytes that are not UTF-8, letters
+// of any script as they are, a long value cut with its length; and the refusal of a setting
+// shows it so.
 TEST(Settings, ValuesAreShownEscapedAndCut) {
   struct Case {
     std::string value, shown;
@@ -171,6 +172,17 @@ TEST(Settings, ValuesAreShownEscapedAndCut) {
        "\\x9B"
        "31m"},
       {"Wasserstoff-\xc3\xa9", "Wasserstoff-\xc3\xa9"},
+      // Bytes that are not UTF-8: a lone CSI of an 8-bit terminal, Latin-1, an overlong NUL,
+      // a surrogate, a character cut short.
+      {"\x9b"
+       "2J",
+       "\\x9B"
+       "2J"},
+      {"caf\xe9", "caf\\xE9"},
+      {"\xc0\x80", "\\xC0\\x80"},
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},
+      {"\xe2\x82", "\\xE2\\x82"},
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
       {std::string(100000, 'x'), std::string(120, 'x') + "... (100000 bytes)"},
       {std::string(119, 'x') + "\xc3\xa9y", std::string(119, 'x') + "\xc3\xa9... (122 bytes)"},
   };
