@@ -69,6 +69,42 @@ std::string LearnerOf(const std::string& file) {
   return name;
 }
 
+namespace {
+
+// The folders of `file`'s path, the outermost first ("." left out).
+std::vector<std::string> FoldersOf(const std::string& file) {
+  std::vector<std::string> folders;
+  const size_t end = file.find_last_of('/');
+  for (size_t start = 0; end != std::string::npos && start < end;) {
+    const size_t slash = file.find('/', start);
+    const std::string folder = file.substr(start, slash - start);
+    if (!folder.empty() && folder != ".") folders.push_back(folder);
+    start = slash + 1;
+  }
+  return folders;
+}
+
+}  // namespace
+
+std::vector<std::string> LearnersOf(const std::vector<std::string>& files) {
+  std::vector<std::string> shown;
+  for (const std::string& file : files) shown.push_back(LearnerOf(file));
+  // Each name that two files share takes one more of its folders, until none is shared.
+  for (size_t depth = 1;; ++depth) {
+    std::vector<std::string> next = shown;
+    bool longer = false;
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::vector<std::string> folders = FoldersOf(files[i]);
+      if (std::count(shown.begin(), shown.end(), shown[i]) == 1 || folders.size() < depth) continue;
+      next[i] = LearnerOf(files[i]);
+      for (size_t k = 0; k < depth; ++k) next[i] = folders[folders.size() - 1 - k] + "/" + next[i];
+      longer = true;
+    }
+    if (!longer) return shown;
+    shown = std::move(next);
+  }
+}
+
 void ClassReading::Begin(const std::string& file, const std::string& name) {
   file_ = file, name_ = name;
   tally_ = std::make_unique<LearnerTally>();

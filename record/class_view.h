@@ -61,6 +61,9 @@ ClassView ClassOf(std::vector<LearnerResult> learners);
 
 // The learner a class's file is: its name without its folder and a .csv ending.
 std::string LearnerOf(const std::string& file);
+// The learners of a class's files: each LearnerOf its file, but where two files would name the
+// same learner (class-a/ada.csv, class-b/ada.csv), with the folder of each.
+std::vector<std::string> LearnersOf(const std::vector<std::string>& files);
 
 // A class read a file at a time, each file a learner, its bytes fed in pieces as they come: a
 // file whose every line is an answer as the program writes them is the learner's; another is

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "host/settings.h"
 #include "record/answer_csv.h"
@@ -35,6 +37,26 @@ void TellFaults(const std::string& file, const record::AnswerCsvReader& reader) 
 uint64_t FileSize(const std::string& file) {
   struct stat st {};
   return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+}
+
+// `files` without a second naming of a file named before (the same path, or a link to it),
+// each such naming told on standard error.
+std::vector<std::string> EachOnce(const std::vector<std::string>& files) {
+  std::vector<std::string> once;
+  std::map<std::pair<dev_t, ino_t>, std::string> seen;
+  for (const std::string& file : files) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      const auto [first, fresh] = seen.emplace(std::make_pair(st.st_dev, st.st_ino), file);
+      if (!fresh) {
+        std::fprintf(stderr, "tessivar: %s is %s again: read once\n", Printable(file).c_str(),
+                     Printable(first->second).c_str());
+        continue;
+      }
+    }
+    once.push_back(file);
+  }
+  return once;
 }
 
 }  // namespace
@@ -72,14 +94,17 @@ int ImportAnswers(const std::string& record, const std::string& file) {
   return 0;
 }
 
-int ShowClass(const std::vector<std::string>& files, bool csv) {
+int ShowClass(const std::vector<std::string>& named, bool csv) {
+  const std::vector<std::string> files = EachOnce(named);
+  const std::vector<std::string> learners = record::LearnersOf(files);
   uint64_t total = 0, read = 0;
   for (const std::string& file : files) total += FileSize(file);
   record::ClassReading reading(record::Now(), Printable);
   {
     ProgressBar bar("Reading " + record::Count(int64_t(files.size()), "file"), total);
-    for (const std::string& file : files) {
-      reading.Begin(Printable(file), Printable(record::LearnerOf(file)));
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string& file = files[i];
+      reading.Begin(Printable(file), Printable(learners[i]));
       std::string error;
       const auto feed = [&](const char* data, size_t size) {
         reading.Feed(data, size);

@@ -332,4 +332,20 @@ TEST(AnswerFiles, TheClassViewCountsAsATeacherDoesByHand) {
   EXPECT_NE(csv.find("\r\n8,O,Oxygen,0,2,1\r\n"), std::string::npos) << csv;
 }
 
+// A learner is named by the file's name; where two files of the class share it, by as many of
+// their folders as tell them apart.
+TEST(AnswerFiles, EachLearnerOfAClassHasANameOfTheirOwn) {
+  struct Case {
+    std::vector<std::string> files, learners;
+  };
+  const Case cases[] = {
+      {{"ada.csv", "ben.csv", "cy"}, {"ada", "ben", "cy"}},
+      {{"class-a/ada.csv", "class-b/ada.csv", "class-b/ben.csv"},
+       {"class-a/ada", "class-b/ada", "ben"}},
+      {{"/home/t/2026/7a/ada.csv", "/home/t/2027/7a/ada.csv"}, {"2026/7a/ada", "2027/7a/ada"}},
+      {{"ada.csv", "./x/ada.csv", "x/./y/ada.csv"}, {"ada", "x/ada", "y/ada"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(record::LearnersOf(c.files), c.learners) << c.files[0];
+}
+
 }  // namespace

@@ -365,6 +365,21 @@ TEST(RecordTerminal, AnswersFromAFileAndAClassView) {
   EXPECT_NE(report.find("bad.csv line 3"), std::string::npos) << report;
   EXPECT_EQ(report.find('\x1b'), std::string::npos) << "no bar where it is not a terminal";
   EXPECT_EQ(TessivarStatus("off", "--class").second, 2);
+  // A file named twice, or by a link, is one learner; another folder's ada is another.
+  std::filesystem::create_directory(dir.File("late"));
+  std::filesystem::copy_file(dir.File("ada.csv"), dir.File("late/ada.csv"));
+  std::filesystem::create_symlink(dir.File("ada.csv"), dir.File("link.csv"));
+  const std::string again = dir.File("ada.csv") + " " + dir.File("link.csv") + " " +
+                            dir.File("ada.csv") + " " + dir.File("late/ada.csv");
+  const auto [once, read_once] = TessivarStatus("off", "--class " + again);
+  EXPECT_EQ(read_once, 0);
+  EXPECT_NE(once.find("a class of 2 learners, 4 answers."), std::string::npos) << once;
+  EXPECT_NE(once.find(dir.File("link.csv") + " is " + dir.File("ada.csv") + " again: read once"),
+            std::string::npos)
+      << once;
+  const std::string folder = std::filesystem::path(dir.path()).filename().string();
+  EXPECT_NE(once.find("\n" + folder + "/ada "), std::string::npos) << once;
+  EXPECT_NE(once.find("\nlate/ada "), std::string::npos) << once;
   // On a terminal of 25 rows: the bar on row 25, taken away at the end.
   dir.Write("class.sh", "#!/bin/sh\nexec " + std::string(TESSIVAR_BUILD_DIR) +
                             "/tessivar --class --csv " + files + "\n");
