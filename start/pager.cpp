@@ -34,13 +34,31 @@ int64_t Millis() {
       .count();
 }
 
+// The rows `text` takes on a terminal `columns` wide, each line wrapped where it is wider (its
+// colours, CSI sequences, take no room).
+size_t RowsOf(const std::string& text, size_t columns) {
+  size_t rows = 0, width = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      rows += width == 0 ? 1 : (width + columns - 1) / columns;
+      width = 0;
+    } else if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;  // to the sequence's final byte
+      while (i < text.size() && (text[i] < 0x40 || text[i] > 0x7E)) ++i;
+    } else if ((c & 0xC0) != 0x80) {  // a character's first byte
+      ++width;
+    }
+  }
+  return rows;
+}
+
 }  // namespace
 
 void ShowPaged(const std::string& text) {
   struct winsize size {};
-  const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
   const bool fits = !::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 ||
-                    size.ws_row == 0 || lines < size.ws_row;
+                    size.ws_row == 0 || size.ws_col == 0 || RowsOf(text, size.ws_col) < size.ws_row;
   const char* setting = std::getenv("PAGER");
   const std::string pager = setting ? setting : OnPath("less") ? "less" : "";
   if (!fits && !pager.empty() && pager != "cat") {

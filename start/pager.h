@@ -8,10 +8,11 @@
 
 namespace start {
 
-// `text` on standard output; on a terminal that has fewer rows than it has lines, through the
-// learner's pager as git does it: $PAGER (through the shell, as it may carry options), else
-// less, with LESS=FRX where LESS is not set (it ends at once where all fits, keeps the colours
-// and leaves the text on the screen). Where there is no pager, the text goes out as it is.
+// `text` on standard output; on a terminal that has fewer rows than its lines take (wrapped
+// where the terminal is narrower), through the learner's pager as git does it: $PAGER (through
+// the shell, as it may carry options), else less, with LESS=FRX where LESS is not set (it ends
+// at once where all fits, keeps the colours and leaves the text on the screen). Where there is
+// no pager, the text goes out as it is.
 void ShowPaged(const std::string& text);
 
 // How far a reading has come, on the last row of the terminal standard output is, drawn at

@@ -235,9 +235,10 @@ TEST(RecordTerminal, NoHomeNoRecordButASession) {
   EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
 }
 
-// --progress on a terminal: where the report has more lines than the terminal has rows it goes
-// through the learner's pager ($PAGER, else less with LESS=FRX, which stops at the first page
-// and ends with q); where it fits, or with PAGER=cat, it is written as it is.
+// --progress on a terminal: where the report takes more rows than the terminal has (its lines
+// wrapped on a narrow one) it goes through the learner's pager ($PAGER, else less with LESS=FRX,
+// which stops at the first page and ends with q); where it fits, or with PAGER=cat, it is written
+// as it is.
 TEST(RecordTerminal, TheReportFitsTheTerminalOrGoesThroughThePager) {
   TempDir dir;
   const std::string progress = "TESSIVAR_RECORD=" + dir.File("record.sqlite3") + " " +
@@ -254,6 +255,12 @@ TEST(RecordTerminal, TheReportFitsTheTerminalOrGoesThroughThePager) {
     EXPECT_EQ(pane.Capture().find("EXIT="), std::string::npos) << "less waits at the first page";
     pane.SendText("q");
     ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Capture();
+  }
+  {
+    // 60 rows hold the report's 52 lines at 80 columns, not at 60, where many wrap.
+    Tmux pane("PAGER='cat >wrapped' " + progress + kAfter, dir.path(), 60, 60);
+    ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Capture();
+    EXPECT_TRUE(dir.Exists("wrapped"));
   }
   for (const std::string fits : {"PAGER='cat >tall' ", "PAGER=cat "}) {
     const bool tall = fits.find("tall") != std::string::npos;
