@@ -34,6 +34,11 @@ constexpr int kDrill = 4;
 // effect, which the kinds do not weigh).
 constexpr size_t kExperiments = 4;
 constexpr int kExperimentAsks = 3, kExperimentGap = 8;
+// Of the elements asked earlier today, one worth within so much of the best (in its share of
+// the best's worth) may go before it where it was asked longer ago; this tolerance shrinks with
+// the square of the weight of the kinds whose memory fades whatever, as the weights settle on a
+// memory that grows with each asking.
+constexpr double kSpacing = 0.2;
 constexpr double kNewToThem = 0.5;  // an element is likely new to the learner below this
 // A fact the learner knew before it was first asked: the stability of its memory, in days
 // (what a learner brings they have held for years; a memory that fades exponentially holds as
@@ -463,9 +468,36 @@ int ReviewSchedule::Choose(int low, int high, Kind given, int64_t now) {
   }
   const double best = *std::max_element(worth.begin(), worth.end());
   for (int n = low; n <= high; ++n) {
-    if (worth[size_t(n - low)] >= best - 1e-9) return n;
+    if (worth[size_t(n - low)] >= best - 1e-9)
+      return SpacedOut(n, low, high, worth, weights, today);
   }
   return low;
+}
+
+// Where the best is an element asked earlier today, of those asked today and worth nearly as
+// much, the one asked longest ago: askings spaced out within a session are recalled better later
+// by a memory with a spacing effect, which the kinds do not weigh (by FSRS, what an asking the
+// same day adds does not hang on the gap). A memory that grows with each asking gains nothing
+// from the longer gap and risks a miss.
+int ReviewSchedule::SpacedOut(int best, int low, int high, const std::vector<double>& worth,
+                              const std::vector<double>& weights, int today) const {
+  const auto asked_today = [&](int n) {
+    return asked_[size_t(n)].day == today && asked_[size_t(n)].count > 0;
+  };
+  if (!asked_today(best)) return best;
+  double fading = 0;
+  for (size_t k = 0; k < weights.size(); ++k)
+    fading += hypotheses_[k].kind.growth == 0 ? weights[k] : 0;
+  const double most = worth[size_t(best - low)];
+  const double least = most - std::fabs(most) * kSpacing * fading * fading - 1e-9;
+  int spaced = best;
+  for (int n = low; n <= high; ++n) {
+    if (asked_today(n) && worth[size_t(n - low)] >= least &&
+        asked_[size_t(n)].turn < asked_[size_t(spaced)].turn) {
+      spaced = n;
+    }
+  }
+  return spaced;
 }
 
 std::unique_ptr<ReviewSchedule> ScheduleFrom(const std::vector<Review>& latest,

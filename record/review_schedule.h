@@ -93,6 +93,8 @@ class ReviewSchedule {
   bool Recent(int number, int low, int high) const;
   bool Resting(int number, int low, int high, int today) const;
   int Experiment(int low, int high);
+  int SpacedOut(int best, int low, int high, const std::vector<double>& worth,
+                const std::vector<double>& weights, int today) const;
   void NoteTurn(const Review& review);
   void NoteFirstAnswer(const Review& review);
   void NoteExperiment(int number, bool first_miss = false);

@@ -175,6 +175,30 @@ TEST(LearnerRecord, TheScheduleSpendsTheTurnsWhereTheyAdd) {
   }
 }
 
+// One long session over 1-30 of a learner who learns each element from its first answer shown:
+// once every element is met, the turns go back to those met longest ago, not to those just
+// learnt (askings spaced out within a session are recalled better later by many learners, and
+// nothing of a first session tells whether this learner is one of them).
+TEST(LearnerRecord, TheScheduleSpacesOutASessionsAskings) {
+  TimeZone utc("UTC0");
+  record::ReviewSchedule s;
+  std::vector<int> meeting(record::kElements + 1, -1);  // which element met, in order
+  int met = 0, after_all_met = 0;
+  int64_t at = kT0;
+  for (int turn = 0; turn < 60 && after_all_met < 10; ++turn, at += 30) {
+    const int n = s.Choose(1, 30, Kind::Name, at);
+    const bool first = meeting[size_t(n)] < 0;
+    if (first) {
+      meeting[size_t(n)] = met++;
+    } else if (met == 30) {
+      ++after_all_met;
+      EXPECT_LT(meeting[size_t(n)], 15) << "element " << n << ", turn " << turn;
+    }
+    TurnOf(s, at, n, !first, !first);
+  }
+  EXPECT_EQ(after_all_met, 10);
+}
+
 // The day an answer belongs to is the learner's calendar day: local midnight parts two answers
 // twenty minutes apart, a day of twenty-three hours is a day, and a change of time zone moves
 // the calendar with the learner.
