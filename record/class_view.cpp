@@ -207,8 +207,9 @@ std::string ClassReport(const ClassView& view, const std::vector<std::string>& l
   if (most.empty()) missed += " none";
   for (size_t i = 0; i < most.size(); ++i) {
     const size_t n = size_t(most[i]);
-    missed += std::string(i ? ", " : " ") + ElementName(int(n)) + " (" +
-              std::to_string(view.misses[n]) + " by " + Count(view.missed_by[n], "learner") + ")";
+    missed += std::string(i ? ", " : " ") +
+              Unbroken(std::string(ElementName(int(n))) + " (" + std::to_string(view.misses[n]) +
+                       " by " + Count(view.missed_by[n], "learner") + ")");
   }
   out += "\n" + Wrapped(missed + ".") + "\n";
   out += "Learner                         Answers   Days  Known  Last day\n";

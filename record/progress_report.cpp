@@ -39,6 +39,16 @@ std::string Count(int64_t n, const char* thing) {
   return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
+namespace {
+// A space no line breaks at: a control character, which no text shown holds.
+constexpr char kUnbroken = '\x1f';
+}  // namespace
+
+std::string Unbroken(std::string text) {
+  std::replace(text.begin(), text.end(), ' ', kUnbroken);
+  return text;
+}
+
 std::string Wrapped(const std::string& text, size_t indent) {
   std::string out, line;
   size_t start = 0;
@@ -54,7 +64,9 @@ std::string Wrapped(const std::string& text, size_t indent) {
     }
     start = end + 1;
   }
-  return out + line + "\n";
+  out += line + "\n";
+  std::replace(out.begin(), out.end(), kUnbroken, ' ');
+  return out;
 }
 
 std::string JsonText(const std::string& text) {
@@ -216,8 +228,8 @@ std::string Totals(const Summary& summary) {
   std::string missed = "Most missed:";
   if (summary.most_missed.empty()) missed += " none";
   for (size_t i = 0; i < summary.most_missed.size(); ++i) {
-    missed += (i ? ", " : " ") + summary.most_missed[i].first + " (" +
-              std::to_string(summary.most_missed[i].second) + ")";
+    missed += (i ? ", " : " ") + Unbroken(summary.most_missed[i].first + " (" +
+                                          std::to_string(summary.most_missed[i].second) + ")");
   }
   out += "\n" + Wrapped(missed);
   out += "\nRight answers by the kind of question:\n";

@@ -50,6 +50,8 @@ std::vector<Stand> StandsOf(const std::vector<FactState>& facts, const std::vect
 std::string Count(int64_t n, const char* thing);
 // `text` wrapped at its spaces within 80 columns, each later line indented by `indent`.
 std::string Wrapped(const std::string& text, size_t indent = 2);
+// `text` with spaces that Wrapped does not break a line at ("Argon (5)" kept on one line).
+std::string Unbroken(std::string text);
 
 // `text` as a JSON string, quoted.
 std::string JsonText(const std::string& text);

@@ -648,9 +648,10 @@ TEST(LearnerRecord, ScreensShownAndTheMostMissedAsTheLearnerSeesThem) {
   EXPECT_NE(report.find("Element screens seen in find and study: 3, of 2 elements."),
             std::string::npos)
       << report;
-  // Wrapped at a word within 80 columns, the next line indented.
+  // Wrapped at a word within 80 columns, the next line indented, never between an element and
+  // its misses.
   EXPECT_NE(report.find("Most missed: E12 (12), E11 (11), E10 (10), E9 (9), E8 (8), E7 (7), "
-                        "E6 (6), E5\n  (5), E4 (4), E3 (3)\n"),
+                        "E6 (6),\n  E5 (5), E4 (4), E3 (3)\n"),
             std::string::npos)
       << report;
 }
