@@ -11,7 +11,8 @@ namespace start {
 // where a line of it is not understood. The exit status.
 int ImportAnswers(const std::string& record, const std::string& file);
 
-// --class [--csv] FILE...: each file one learner, named by its file name.
-int ShowClass(const std::vector<std::string>& files, bool csv);
+// --class [--csv] FILE...: each file one learner, named by its file name (with as many of its
+// folders as tell two of one name apart); a file named twice is read once.
+int ShowClass(const std::vector<std::string>& named, bool csv);
 
 }  // namespace start
