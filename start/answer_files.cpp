@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -59,6 +61,31 @@ std::vector<std::string> EachOnce(const std::vector<std::string>& files) {
   return once;
 }
 
+// `named` with each folder in it replaced by the .csv files it holds, in the order of their
+// names; a folder that holds none stays, to be told.
+std::vector<std::string> FoldersOpened(const std::vector<std::string>& named) {
+  std::vector<std::string> files;
+  for (const std::string& path : named) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+      files.push_back(path);
+      continue;
+    }
+    std::vector<std::string> held;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0 &&
+          entry.is_regular_file(error)) {
+        held.push_back((std::filesystem::path(path) / name).string());
+      }
+    }
+    std::sort(held.begin(), held.end());
+    if (held.empty()) held.push_back(path);
+    files.insert(files.end(), held.begin(), held.end());
+  }
+  return files;
+}
+
 }  // namespace
 
 int ImportAnswers(const std::string& record, const std::string& file) {
@@ -95,7 +122,7 @@ int ImportAnswers(const std::string& record, const std::string& file) {
 }
 
 int ShowClass(const std::vector<std::string>& named, bool csv) {
-  const std::vector<std::string> files = EachOnce(named);
+  const std::vector<std::string> files = EachOnce(FoldersOpened(named));
   const std::vector<std::string> learners = record::LearnersOf(files);
   uint64_t total = 0, read = 0;
   for (const std::string& file : files) total += FileSize(file);
@@ -110,7 +137,9 @@ int ShowClass(const std::vector<std::string>& named, bool csv) {
         reading.Feed(data, size);
         bar.Show(read += size);
       };
-      if (record::ReadFileInPieces(file, feed, error)) {
+      if (std::filesystem::is_directory(file)) {
+        reading.Unread("a folder without a .csv file");
+      } else if (record::ReadFileInPieces(file, feed, error)) {
         reading.End();
       } else {
         reading.Unread(error);

@@ -331,8 +331,8 @@ TEST(RecordTerminal, RecordsOutOfReachReadOnlyOrBehindALink) {
 }  // namespace
 
 // Answers from another device added with --import, each once, and a bad file refused whole;
-// a class's files shown with --class, a bar on the terminal's last row while they are read
-// and none where the output is not a terminal.
+// a class's files (or the folder that holds them) shown with --class, a bar on the terminal's
+// last row while they are read and none where the output is not a terminal.
 TEST(RecordTerminal, AnswersFromAFileAndAClassView) {
   TempDir dir;
   const std::string record = dir.File("record.sqlite3");
@@ -387,6 +387,21 @@ TEST(RecordTerminal, AnswersFromAFileAndAClassView) {
   const std::string folder = std::filesystem::path(dir.path()).filename().string();
   EXPECT_NE(once.find("\n" + folder + "/ada "), std::string::npos) << once;
   EXPECT_NE(once.find("\nlate/ada "), std::string::npos) << once;
+  // A folder: the .csv files it holds, and nothing else of it; one that holds none is told.
+  std::filesystem::create_directories(dir.File("handed-in/drafts"));
+  std::filesystem::copy_file(dir.File("ada.csv"), dir.File("handed-in/ada.csv"));
+  std::filesystem::copy_file(dir.File("ada.csv"), dir.File("handed-in/ben.csv"));
+  dir.Write("handed-in/notes.txt", "ben is away on the 3rd\n");
+  const auto [folder_read, folder_status] =
+      TessivarStatus("off", "--class " + dir.File("handed-in"));
+  EXPECT_EQ(folder_status, 0) << folder_read;
+  EXPECT_NE(folder_read.find("a class of 2 learners, 4 answers."), std::string::npos)
+      << folder_read;
+  EXPECT_NE(folder_read.find("\nben "), std::string::npos) << folder_read;
+  const auto [none_read, none_status] =
+      TessivarStatus("off", "--class " + dir.File("handed-in/drafts"));
+  EXPECT_EQ(none_status, 1);
+  EXPECT_NE(none_read.find("drafts: a folder without a .csv file"), std::string::npos) << none_read;
   // On a terminal of 25 rows: the bar on row 25, taken away at the end.
   dir.Write("class.sh", "#!/bin/sh\nexec " + std::string(TESSIVAR_BUILD_DIR) +
                             "/tessivar --class --csv " + files + "\n");
