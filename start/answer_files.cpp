@@ -86,6 +86,28 @@ std::vector<std::string> FoldersOpened(const std::vector<std::string>& named) {
   return files;
 }
 
+// `file` read into `reading` as the learner begun, the bar moved on by its bytes; a folder
+// named that held no .csv file (or could not be listed) is left out, with why.
+void ReadLearner(const std::string& file, record::ClassReading& reading, ProgressBar& bar,
+                 uint64_t& read) {
+  if (std::filesystem::is_directory(file)) {
+    std::error_code unread;
+    const std::filesystem::directory_iterator entries(file, unread);
+    reading.Unread(unread ? unread.message() : "a folder without a .csv file");
+    return;
+  }
+  std::string error;
+  const auto feed = [&](const char* data, size_t size) {
+    reading.Feed(data, size);
+    bar.Show(read += size);
+  };
+  if (record::ReadFileInPieces(file, feed, error)) {
+    reading.End();
+  } else {
+    reading.Unread(error);
+  }
+}
+
 }  // namespace
 
 int ImportAnswers(const std::string& record, const std::string& file) {
@@ -130,20 +152,8 @@ int ShowClass(const std::vector<std::string>& named, bool csv) {
   {
     ProgressBar bar("Reading " + record::Count(int64_t(files.size()), "file"), total);
     for (size_t i = 0; i < files.size(); ++i) {
-      const std::string& file = files[i];
-      reading.Begin(Printable(file), Printable(learners[i]));
-      std::string error;
-      const auto feed = [&](const char* data, size_t size) {
-        reading.Feed(data, size);
-        bar.Show(read += size);
-      };
-      if (std::filesystem::is_directory(file)) {
-        reading.Unread("a folder without a .csv file");
-      } else if (record::ReadFileInPieces(file, feed, error)) {
-        reading.End();
-      } else {
-        reading.Unread(error);
-      }
+      reading.Begin(Printable(files[i]), Printable(learners[i]));
+      ReadLearner(files[i], reading, bar, read);
     }
   }
   const record::ClassView view = reading.View();

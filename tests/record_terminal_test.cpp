@@ -274,8 +274,8 @@ TEST(RecordTerminal, TheReportFitsTheTerminalOrGoesThroughThePager) {
 // A record somewhere the learner may read but not write (a folder of another's, a read-only
 // mount, a backup), in WAL mode as every record is: --progress shows it, --forget says why it
 // cannot delete it; a record in a folder the learner may not enter cannot be reached, said
-// with exit status 1, never shown as an empty record; a link is neither followed nor deleted
-// by --forget.
+// with exit status 1, never shown as an empty record (nor such a folder of a class's files as
+// an empty one); a link is neither followed nor deleted by --forget.
 TEST(RecordTerminal, RecordsOutOfReachReadOnlyOrBehindALink) {
   TempDir dir;
   std::filesystem::permissions(
@@ -315,6 +315,11 @@ TEST(RecordTerminal, RecordsOutOfReachReadOnlyOrBehindALink) {
     EXPECT_NE(out_of_reach.output.find("cannot be reached: Permission denied"), std::string::npos)
         << args << ": " << out_of_reach.output;
   }
+  // A class's folder out of reach is left out with why, not taken for one without files.
+  const CommandResult class_view = as_another("off", "--class " + shelf);
+  EXPECT_EQ(class_view.status, 1) << class_view.output;
+  EXPECT_NE(class_view.output.find("shelf: Permission denied"), std::string::npos)
+      << class_view.output;
   ::chmod(shelf.c_str(), 0755);
 
   const std::string link = dir.File("link.sqlite3");
