@@ -61,11 +61,14 @@ LearnerResult LearnerTally::Result(std::string name, int64_t now) {
   return r;
 }
 
+bool EndsInCsv(const std::string& name) {
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
+}
+
 std::string LearnerOf(const std::string& file) {
   const size_t slash = file.find_last_of('/');
   std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0)
-    name.resize(name.size() - 4);
+  if (EndsInCsv(name)) name.resize(name.size() - 4);
   return name;
 }
 
@@ -88,16 +91,20 @@ std::vector<std::string> FoldersOf(const std::string& file) {
 
 std::vector<std::string> LearnersOf(const std::vector<std::string>& files) {
   std::vector<std::string> shown;
-  for (const std::string& file : files) shown.push_back(LearnerOf(file));
-  // Each name that two files share takes one more of its folders, until none is shared.
+  std::vector<std::vector<std::string>> folders;
+  for (const std::string& file : files) {
+    shown.push_back(LearnerOf(file));
+    folders.push_back(FoldersOf(file));
+  }
+  // Each name that two files share takes the next of its folders, until none is shared.
   for (size_t depth = 1;; ++depth) {
     std::vector<std::string> next = shown;
     bool longer = false;
     for (size_t i = 0; i < files.size(); ++i) {
-      const std::vector<std::string> folders = FoldersOf(files[i]);
-      if (std::count(shown.begin(), shown.end(), shown[i]) == 1 || folders.size() < depth) continue;
-      next[i] = LearnerOf(files[i]);
-      for (size_t k = 0; k < depth; ++k) next[i] = folders[folders.size() - 1 - k] + "/" + next[i];
+      if (std::count(shown.begin(), shown.end(), shown[i]) == 1 || folders[i].size() < depth) {
+        continue;
+      }
+      next[i] = folders[i][folders[i].size() - depth] + "/" + shown[i];
       longer = true;
     }
     if (!longer) return shown;

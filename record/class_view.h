@@ -59,6 +59,8 @@ struct ClassView {
 };
 ClassView ClassOf(std::vector<LearnerResult> learners);
 
+// Whether a file's name ends in .csv (and is more than that).
+bool EndsInCsv(const std::string& name);
 // The learner a class's file is: its name without its folder and a .csv ending.
 std::string LearnerOf(const std::string& file);
 // The learners of a class's files: each LearnerOf its file, but where two files would name the

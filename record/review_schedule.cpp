@@ -326,8 +326,11 @@ bool ReviewSchedule::Recent(int number, int low, int high) const {
 bool ReviewSchedule::Resting(int number, int low, int high, int today) const {
   if (Recent(number, low, high)) return true;
   const Asked& a = asked_[size_t(number)];
-  return a.day == today && a.count > 0 &&
-         (a.count >= kDrill || turns_today_ - a.turn < 2 * a.count);
+  return AskedToday(number, today) && (a.count >= kDrill || turns_today_ - a.turn < 2 * a.count);
+}
+
+bool ReviewSchedule::AskedToday(int number, int today) const {
+  return asked_[size_t(number)].day == today && asked_[size_t(number)].count > 0;
 }
 
 // A question's worth is per turn spent: asking a fact again a few times in the same session
@@ -481,10 +484,7 @@ int ReviewSchedule::Choose(int low, int high, Kind given, int64_t now) {
 // from the longer gap and risks a miss.
 int ReviewSchedule::SpacedOut(int best, int low, int high, const std::vector<double>& worth,
                               const std::vector<double>& weights, int today) const {
-  const auto asked_today = [&](int n) {
-    return asked_[size_t(n)].day == today && asked_[size_t(n)].count > 0;
-  };
-  if (!asked_today(best)) return best;
+  if (!AskedToday(best, today)) return best;
   double fading = 0;
   for (size_t k = 0; k < weights.size(); ++k)
     fading += hypotheses_[k].kind.growth == 0 ? weights[k] : 0;
@@ -492,7 +492,7 @@ int ReviewSchedule::SpacedOut(int best, int low, int high, const std::vector<dou
   const double least = most - std::fabs(most) * kSpacing * fading * fading - 1e-9;
   int spaced = best;
   for (int n = low; n <= high; ++n) {
-    if (asked_today(n) && worth[size_t(n - low)] >= least &&
+    if (AskedToday(n, today) && worth[size_t(n - low)] >= least &&
         asked_[size_t(n)].turn < asked_[size_t(spaced)].turn) {
       spaced = n;
     }

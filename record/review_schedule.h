@@ -92,6 +92,7 @@ class ReviewSchedule {
   std::vector<double> KnownBefore(int low, int high) const;
   bool Recent(int number, int low, int high) const;
   bool Resting(int number, int low, int high, int today) const;
+  bool AskedToday(int number, int today) const;
   int Experiment(int low, int high);
   int SpacedOut(int best, int low, int high, const std::vector<double>& worth,
                 const std::vector<double>& weights, int today) const;

@@ -74,8 +74,7 @@ std::vector<std::string> FoldersOpened(const std::vector<std::string>& named) {
     std::vector<std::string> held;
     for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
       const std::string name = entry.path().filename().string();
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0 &&
-          entry.is_regular_file(error)) {
+      if (record::EndsInCsv(name) && entry.is_regular_file(error)) {
         held.push_back((std::filesystem::path(path) / name).string());
       }
     }
