@@ -6,6 +6,7 @@
 #include "korvane/exit.h"
 #include "korvane/menu_loop.h"
 #include "korvane/screen_frame.h"
+#include "record/element_names.h"
 
 using namespace console;
 
@@ -64,18 +65,6 @@ void NormaliseName(std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) text[i] = i == 0 ? Upper(text[i]) : Lower(text[i]);
 }
 
-bool SameElementName(const std::string& typed, const std::string& recorded) {
-  if (typed == recorded) return true;
-  static const char* const kSpellings[][2] = {
-      {"Aluminium", "Aluminum"}, {"Caesium", "Cesium"}, {"Sulfur", "Sulphur"}};
-  for (const auto& pair : kSpellings) {
-    if ((typed == pair[0] && recorded == pair[1]) || (typed == pair[1] && recorded == pair[0])) {
-      return true;
-    }
-  }
-  return false;
-}
-
 void FindMenu() {
   RunMenu(DrawFindMenu, "4", {{"1", FindByName}, {"2", FindByNumber}, {"3", FindBySymbol}});
 }
@@ -90,7 +79,7 @@ void FindByName() {
   std::string entry = InputText();
   if (entry.empty()) return;
   NormaliseName(entry);
-  ShowFirst([&](int i) { return SameElementName(entry, ElementTable.Name[size_t(i)]); });
+  ShowFirst([&](int i) { return record::SameElementName(entry, ElementTable.Name[size_t(i)]); });
 }
 
 void FindByNumber() {

@@ -13,6 +13,3 @@ void NotFoundMessage();
 void WriteDataChoices();
 // First character upper case, the others lower case (ASCII letters only). Not for "".
 void NormaliseName(std::string& text);
-// A typed name (normalised) is the recorded one, in either of the spellings IUPAC accepts
-// (Aluminium and Aluminum, Caesium and Cesium, Sulfur and Sulphur), whichever is recorded.
-bool SameElementName(const std::string& typed, const std::string& recorded);

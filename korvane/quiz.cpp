@@ -12,6 +12,7 @@
 #include "korvane/quiz_score.h"
 #include "korvane/screen_frame.h"
 #include "korvane/study.h"
+#include "record/element_names.h"
 
 using namespace console;
 
@@ -44,7 +45,7 @@ bool Judge(Asked asked, std::string answer) {
     case Asked::Name:
       if (answer.empty()) return false;
       NormaliseName(answer);
-      return SameElementName(answer, ElementTable.Name[size_t(i)]);
+      return record::SameElementName(answer, ElementTable.Name[size_t(i)]);
   }
   return false;
 }

@@ -192,7 +192,7 @@ void AnswerCsvReader::Check() {
   if (!f[2].empty() && f[2] != ElementSymbol(number)) {
     return Fault("not the symbol of element " + std::to_string(number), f[2]);
   }
-  if (!f[3].empty() && f[3] != ElementName(number)) {
+  if (!f[3].empty() && !SameElementName(f[3], ElementName(number))) {
     return Fault("not the name of element " + std::to_string(number), f[3]);
   }
   if (!KindFromName(f[4], given)) return Fault("given is not name, number or symbol", f[4]);
@@ -203,7 +203,9 @@ void AnswerCsvReader::Check() {
   if (f[6].size() > kLongestField) return Fault("an answer of over 4 KiB");
   if (f[7] != "0" && f[7] != "1") return Fault("right is not 0 or 1", f[7]);
   r.number = number;
-  r.symbol = f[2], r.name = f[3], r.given = f[4], r.asked = f[5], r.answer = f[6];
+  // Another spelling of the name is kept as the program writes it.
+  r.symbol = f[2], r.name = f[3].empty() ? "" : ElementName(number), r.given = f[4], r.asked = f[5],
+  r.answer = f[6];
   r.right = f[7] == "1";
   ++answers_;
   if (take_) take_(r);

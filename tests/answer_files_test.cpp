@@ -128,6 +128,9 @@ TEST(AnswerFiles, BadFilesAreRefusedLineByLine) {
       {"a field missing", header + when + ",26,Fe,Iron,name,number,26\r\n", 2, "8 fields"},
       {"a field over", header + when + ",26,Fe,Iron,name,number,26,1,x\r\n", 2, "8 fields"},
       {"another's symbol", header + when + ",26,Au,Iron,name,number,26,1\r\n", 2, "symbol"},
+      {"another's name", header + when + ",13,Al,Aluminiumm,name,number,13,1\r\n", 2, "name"},
+      {"another spelling of another's name", header + when + ",55,Cs,Sulphur,name,number,55,1\r\n",
+       2, "name"},
       {"a kind there is not", header + when + ",26,Fe,Iron,colour,number,26,1\r\n", 2, "given"},
       {"asked what is given", header + when + ",26,Fe,Iron,name,name,Iron,1\r\n", 2, "the same"},
       {"right is yes", header + when + ",26,Fe,Iron,name,number,26,yes\r\n", 2, "right is not"},
@@ -155,6 +158,22 @@ TEST(AnswerFiles, BadFilesAreRefusedLineByLine) {
   EXPECT_EQ(read.fault_count, 50);
   EXPECT_EQ(read.faults.size(), record::AnswerCsvReader::kFaultsKept);
   EXPECT_EQ(read.faults.back().line, int64_t(record::AnswerCsvReader::kFaultsKept) + 1);
+}
+
+// A file made or edited where the names are spelt as IUPAC also accepts them (Aluminium,
+// Caesium, Sulphur) is the same answers, each name then kept as the program writes it.
+TEST(AnswerFiles, EitherSpellingOfANameIsTheElements) {
+  const std::string when = record::UtcText(record::Now() - kDay);
+  const record::CsvAnswers read = record::ReadAnswersCsv(
+      std::string(record::kCsvHeader) + "\r\n" + when + ",13,Al,Aluminium,name,symbol,Al,1\r\n" +
+      when + ",55,Cs,Caesium,symbol,name,caesium,1\r\n" + when +
+      ",16,S,Sulphur,number,name,Sulfur,1\r\n");
+  ASSERT_EQ(read.fault_count, 0) << (read.faults.empty() ? "" : read.faults[0].reason);
+  ASSERT_EQ(read.rows.size(), 3u);
+  EXPECT_EQ(read.rows[0].name, "Aluminum");
+  EXPECT_EQ(read.rows[1].name, "Cesium");
+  EXPECT_EQ(read.rows[2].name, "Sulfur");
+  EXPECT_EQ(read.rows[1].answer, "caesium");
 }
 
 // The facts' states of two records, fact by fact.
