@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "record/calendar.h"
 #include "record/class_view.h"
@@ -12,6 +13,7 @@
 namespace {
 
 std::unique_ptr<record::ClassReading> g_reading;
+std::vector<std::string> g_files;  // the class's files, each its path as the page has it
 
 record::ClassReading& Reading() {
   if (!g_reading) g_reading = std::make_unique<record::ClassReading>(record::Now());
@@ -22,8 +24,23 @@ record::ClassReading& Reading() {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void tessivar_class_begin(const char* file) {
-  Reading().Begin(file, record::LearnerOf(file));
+// Whether a file a folder holds is one of the class's (a .csv file).
+EMSCRIPTEN_KEEPALIVE int tessivar_class_is_csv(const char* name) {
+  return record::EndsInCsv(name);
+}
+
+// The class's next file ("ada.csv", or "class-a/ada.csv" from a folder), or a folder named
+// that holds none; each is added before any is begun.
+EMSCRIPTEN_KEEPALIVE void tessivar_class_add(const char* path) {
+  g_files.push_back(path);
+}
+
+// The reading of the `index`-th file added begins: its learner named by its file name, with its
+// folder where another file has the same name.
+EMSCRIPTEN_KEEPALIVE void tessivar_class_begin(int index) {
+  static std::vector<std::string> learners;
+  if (index == 0) learners = record::LearnersOf(g_files);
+  Reading().Begin(g_files.at(size_t(index)), learners.at(size_t(index)));
 }
 
 EMSCRIPTEN_KEEPALIVE void tessivar_class_feed(const char* data, int size) {
@@ -45,6 +62,7 @@ EMSCRIPTEN_KEEPALIVE const char* tessivar_class_json() {
   json = record::ClassJson(view, Reading().left_out());
   json.insert(json.size() - 1, ",\"csv\":" + record::JsonText(record::ClassCsv(view)));
   g_reading.reset();
+  g_files.clear();
   return json.c_str();
 }
 

@@ -1,6 +1,6 @@
 // The page's Class: the CSVs a class handed in (each file one learner, named by its file name)
-// opened from the teacher's own disk, by a file picker or dropped on the page; nothing is
-// uploaded. They are read in a worker (class_worker.js) with a progress bar, the page staying
+// opened from the teacher's own disk, by a file picker or dropped on the page, or the folder
+// that holds them (its own .csv files, not those of its folders); nothing is uploaded. They are read in a worker (class_worker.js) with a progress bar, the page staying
 // responsive, and shown as tables: a line a learner, the most missed, and the periodic table
 // coloured by the share of the class who know each element, each cell saying it in words.
 'use strict';
@@ -19,12 +19,31 @@
   picker.addEventListener('change', () => {
     const files = [...picker.files];
     picker.value = '';
-    if (files.length) read(files);
+    if (files.length) read(files.map((file) => ({ path: file.name, file })));
+  });
+  // A folder picked gives every file under it, each with its path from the folder's name on.
+  const folderPicker = Object.assign(document.createElement('input'),
+    { type: 'file', webkitdirectory: true, hidden: true });
+  document.body.appendChild(folderPicker);
+  const openFolder = Object.assign(document.createElement('button'),
+    { type: 'button', textContent: 'Open a folder of them' });
+  openFolder.addEventListener('click', () => folderPicker.click());
+  folderPicker.addEventListener('change', () => {
+    const files = [...folderPicker.files];
+    folderPicker.value = '';
+    if (!files.length) {
+      told.textContent = 'That folder holds no file.';
+      return;
+    }
+    const path = (file) => file.webkitRelativePath || file.name;
+    const folder = path(files[0]).split('/')[0];
+    read([{ folder, files: files.filter((f) => path(f).split('/').length === 2)
+      .map((file) => ({ path: path(file), file })) }]);
   });
   const intro = document.createElement('p');
   intro.textContent = 'The CSVs your learners handed in (their Download CSV, or tessivar ' +
-    '--progress --csv), a file a learner: open them here or drop them on the page. They are ' +
-    'read in this browser; nothing is uploaded.';
+    '--progress --csv), a file a learner: open them, or the folder that holds them, here or ' +
+    'drop them on the page. They are read in this browser; nothing is uploaded.';
   const bar = document.createElement('progress');
   bar.max = 1;
   bar.value = 0;
@@ -32,7 +51,7 @@
   const told = document.createElement('p');
   told.setAttribute('role', 'status');
   const results = document.createElement('div');
-  box.replaceChildren(intro, open, bar, told, results);
+  box.replaceChildren(intro, open, openFolder, bar, told, results);
   bar.hidden = true;
 
   // Files dropped anywhere on the page are a class to read (never a page the browser opens in
@@ -48,30 +67,53 @@
     if (!holdsFiles(event)) return;
     event.preventDefault();
     box.classList.remove('dropping');
-    const files = [...event.dataTransfer.files];
-    if (!files.length) return;
+    // A folder dropped is known by its entry, which is only to be had while the drop lasts.
+    const dropped = [...event.dataTransfer.items].filter((item) => item.kind === 'file').map((item) => {
+      const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+      return entry && entry.isDirectory ? { entry } : { file: item.getAsFile() };
+    }).filter((part) => part.entry || part.file);
+    if (!dropped.length) return;
     if (box.hidden) button.click();
-    read(files);
+    Promise.all(dropped.map((part) => (part.entry ? folderOf(part.entry) : { path: part.file.name, file: part.file })))
+      .then(read);
   });
+
+  // The files a folder dropped holds itself, each with its path from the folder's name on; where
+  // the folder cannot be listed, why.
+  async function folderOf(entry) {
+    const reader = entry.createReader(), entries = [];
+    try {
+      for (let more; (more = await new Promise((done, fail) => reader.readEntries(done, fail))).length;) {
+        entries.push(...more);
+      }
+      const files = await Promise.all(entries.filter((e) => e.isFile).map((e) => new Promise((done, fail) => e.file(done, fail))));
+      return { folder: entry.name, files: files.map((file) => ({ path: `${entry.name}/${file.name}`, file })) };
+    } catch (error) {
+      return { folder: entry.name, files: [], why: String(error.message || error.name) };
+    }
+  }
 
   const count = (n, thing) => `${n} ${thing}${n === 1 ? '' : 's'}`;
 
-  function read(files) {
+  // `parts`: each a file ({path, file}) or a folder ({folder, files: [{path, file}], why where it
+  // could not be listed}).
+  function read(parts) {
     if (!worker) worker = new Worker('class_worker.js');
     bar.hidden = false;
     bar.value = 0;
-    told.textContent = `Reading ${count(files.length, 'file')}…`;
+    told.textContent = 'Reading the files…';
     const cells = tessivarElements.load();
     worker.onmessage = (event) => {
-      const { done, total, view } = event.data;
+      const { done, total, files, view } = event.data;
       bar.value = total ? done / total : 1;
+      if (files !== undefined) told.textContent = `Reading ${count(files, 'file')}…`;
       if (view) cells.then((e) => show(view, e), () => show(view, []));
     };
     worker.onerror = (event) => {
       bar.hidden = true;
       told.textContent = 'The files cannot be read here: ' + (event.message || 'the reader failed');
     };
-    worker.postMessage({ files });
+    worker.postMessage({ parts });
   }
 
   // A table of `rows` under `head`, its caption `caption`.

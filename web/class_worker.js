@@ -13,15 +13,36 @@ function withText(M, text, call) {
   M._free(at);
 }
 
+// `parts` as the page gives them, each folder replaced by the .csv files it holds in the order
+// of their paths, or by itself, to be told, where it holds none or cannot be listed.
+function filesOf(M, parts) {
+  const isCsv = (name) => {
+    let is = 0;
+    withText(M, name, (at) => { is = M._tessivar_class_is_csv(at); });
+    return is;
+  };
+  return parts.flatMap((part) => {
+    if (!part.folder) return [part];
+    const held = part.files.filter((f) => isCsv(f.file.name)).sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
+    return held.length && !part.why ? held : [{ path: part.folder, why: part.why || 'a folder without a .csv file' }];
+  });
+}
+
 onmessage = async (event) => {
   const M = await program;
-  const files = event.data.files;
-  const total = files.reduce((sum, file) => sum + file.size, 0);
+  const files = filesOf(M, event.data.parts);
+  const total = files.reduce((sum, part) => sum + (part.file ? part.file.size : 0), 0);
   let done = 0, toldAt = 0;
-  for (const file of files) {
-    withText(M, file.name, (at) => M._tessivar_class_begin(at));
+  postMessage({ done, total, files: files.filter((part) => part.file).length });
+  for (const part of files) withText(M, part.path, (at) => M._tessivar_class_add(at));
+  for (const [index, part] of files.entries()) {
+    M._tessivar_class_begin(index);
+    if (!part.file) {
+      withText(M, part.why, (at) => M._tessivar_class_unread(at));
+      continue;
+    }
     try {
-      const reader = file.stream().getReader();
+      const reader = part.file.stream().getReader();
       for (;;) {
         const { done: end, value } = await reader.read();
         if (end) break;

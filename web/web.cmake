@@ -49,7 +49,7 @@ add_executable(tessivar-class start/web_class_main.cpp)
 target_link_libraries(tessivar-class PRIVATE tessivar_record)
 target_link_options(tessivar-class PRIVATE
   -Oz --no-entry -sMODULARIZE -sEXPORT_NAME=TessivarClass -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH
-  -sEXPORTED_FUNCTIONS=[_tessivar_class_begin,_tessivar_class_feed,_tessivar_class_end,_tessivar_class_unread,_tessivar_class_json,_malloc,_free]
+  -sEXPORTED_FUNCTIONS=[_tessivar_class_is_csv,_tessivar_class_add,_tessivar_class_begin,_tessivar_class_feed,_tessivar_class_end,_tessivar_class_unread,_tessivar_class_json,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[UTF8ToString,stringToUTF8,lengthBytesUTF8,HEAPU8])
 set_target_properties(tessivar-class PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TESSIVAR_SITE_DIR})
 # The page's own files, copied again whenever they change; the periodic table's cells for

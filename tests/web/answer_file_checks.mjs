@@ -51,6 +51,56 @@ async function choose(page, selector, paths) {
 
 const statusText = (page, selector) => page.$eval(selector, (s) => s.textContent).catch(() => '');
 
+// Folders of a class's files, as the teacher keeps them: two classes that each have an ada, one
+// with notes and last year's files beside them, and a folder of drafts that holds no CSV.
+function writeFolders(folder) {
+  const write = (name, text) => {
+    fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+    fs.writeFileSync(path.join(folder, name), text);
+  };
+  write('class-a/ada.csv', header + line(26, 'Fe', 'Iron', 'number', '26', true));
+  write('class-a/ben.csv', header + line(26, 'Fe', 'Iron', 'number', '26', false));
+  write('class-a/notes.txt', 'not a learner\n');
+  write('class-a/last-year/cy.csv', header + line(8, 'O', 'Oxygen', 'number', '8', true));
+  write('class-b/ada.csv', header + line(8, 'O', 'Oxygen', 'number', '8', true));
+  write('drafts/notes.txt', 'not a learner\n');
+  return (name) => path.join(folder, name);
+}
+
+const learnerNames = (page) =>
+  page.$$eval('#class table:first-of-type tbody th', (ths) => ths.map((th) => th.textContent).join(', '));
+
+// A folder stands for the CSVs it holds itself, whether picked or dropped; two learners of the
+// same name are told apart by their folders, and a folder without a CSV is told.
+async function checkFolders(page, folder, check) {
+  const at = writeFolders(folder);
+  const before = await statusText(page, '#class [role=status]');
+  const chooser = await Promise.all([page.waitForFileChooser({ timeout: 5000 }),
+                                     page.click('#class button:nth-of-type(2)')]).then(([c]) => c, () => null);
+  if (chooser) await chooser.accept([at('class-a')]);
+  await page.waitForFunction((b) => document.querySelector('#class [role=status]').textContent !== b &&
+                             document.querySelector('#class [role=status]').textContent.startsWith('A class of'),
+                             { timeout: 10000 }, before).catch(() => {});
+  let said = await statusText(page, '#class [role=status]');
+  let names = await learnerNames(page);
+  check(said === 'A class of 2 learners, 2 answers.' && names === 'ada, ben',
+        `a folder picked is the CSVs it holds itself (${said} ${names})`);
+  const client = await page.createCDPSession();
+  const data = { items: [], files: [at('class-a'), at('class-b'), at('drafts')], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await client.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+  }
+  await page.waitForFunction(() => document.querySelector('#class [role=status]').textContent.startsWith('A class of 3'),
+                             { timeout: 10000 }).catch(() => {});
+  said = await statusText(page, '#class [role=status]');
+  names = await learnerNames(page);
+  const leftOut = await statusText(page, '#class ul');
+  check(said === 'A class of 3 learners, 3 answers. 1 file left out.' &&
+        names === 'class-a/ada, ben, class-b/ada' && leftOut === 'drafts: a folder without a .csv file',
+        `folders dropped: learners of one name told apart, a folder without a CSV told (${said} ${names}; ${leftOut})`);
+  await client.detach();
+}
+
 export async function checkAnswerFiles(browser, address, check) {
   const { folder, files } = writeFiles();
   const context = await browser.createBrowserContext();
@@ -132,6 +182,7 @@ export async function checkAnswerFiles(browser, address, check) {
                              { timeout: 10000 }).catch(() => {});
   said = await statusText(page, '#class [role=status]');
   check(said === 'A class of 1 learner, 2 answers.', `a file dropped on the page is read as a class (${said})`);
+  await checkFolders(page, folder, check);
   await context.close();
   fs.rmSync(folder, { recursive: true, force: true });
 }
