@@ -70,6 +70,10 @@ constexpr int64_t kCalibrateAfter = 12 * 60 * 60;
 constexpr double kCalibrationPrior = 20;
 constexpr size_t kCalibrationAnswers = 1200;
 constexpr double kSlopes[] = {0.5, 1.5};
+// A fact the learner brought (right at its first answer, never missed since) is recalled at most
+// as often as such facts were when asked again half a day or more later: a right first answer
+// may have been a guess. Until then, as if so many answers had been right so often.
+constexpr double kBroughtPrior = 40, kBroughtRecalled = 0.97;
 
 double LogOdds(double p) {
   p = std::clamp(p, 0.005, 0.995);
@@ -150,6 +154,11 @@ void ReviewSchedule::Take(const Review& review) {
   NoteTurn(review);
   const Memory& before = hypotheses_[0].facts[size_t(slot)];
   held_long_[size_t(slot)] = review.right && (!before.memory.Known() || held_long_[size_t(slot)]);
+  const bool brought = brought_[size_t(slot)];
+  if (brought && review.at - before.last_at >= kCalibrateAfter) {
+    ++brought_asked_, brought_right_ += review.right;
+  }
+  brought_[size_t(slot)] = review.right && (!before.memory.Known() || brought);
   missed_last_[size_t(slot)] = !review.right;
   if (!before.memory.Known()) {
     NoteFirstAnswer(review);
@@ -230,6 +239,10 @@ double ReviewSchedule::Chance(const Fact& fact, int64_t at) const {
   }
   if (fitted_ != foretold_taken_) Calibrate();
   const double chance = 1 / (1 + std::exp(-(slope_ * LogOdds(mixture) + offset_)));
+  if (brought_[size_t(fact.Index())]) {
+    return std::min(chance, (brought_right_ + kBroughtPrior * kBroughtRecalled) /
+                                (brought_asked_ + kBroughtPrior));
+  }
   return missed_last_[size_t(fact.Index())] ? std::min(chance, kMissedAtMost) : chance;
 }
 

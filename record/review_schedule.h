@@ -129,6 +129,10 @@ class ReviewSchedule {
   // an earlier state (Seed): their chance is shown from the start.
   std::vector<bool> held_long_ = std::vector<bool>(kFactSlots);
   std::vector<bool> missed_last_ = std::vector<bool>(kFactSlots);  // its last answer a miss
+  // The facts right at their first answer here and never missed since, and how often such facts
+  // were answered, and right, half a day or more after they were last met.
+  std::vector<bool> brought_ = std::vector<bool>(kFactSlots);
+  int brought_asked_ = 0, brought_right_ = 0;
   size_t foretold_taken_ = 0;  // how many answers foretold_ has taken, the oldest let go
   // The chance shown has the log-odds slope_ * x + offset_, where x is the kinds' own, fitted
   // to foretold_ as it stood after fitted_ answers.

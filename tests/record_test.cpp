@@ -267,6 +267,30 @@ TEST(LearnerRecord, TheChanceOfWhatIsLearntWaitsForAnswersAcrossDays) {
   EXPECT_EQ(missed.Chance(brought, kT0 + 3600), -1);
 }
 
+// A right first answer may have been a guess: what the learner brought is shown recalled as often
+// as such facts were right when asked again on a later day. Sixty elements right at their first
+// answer, thirty of them asked again the next day: a learner who knows them is right at every
+// one, one who guessed at one in four; the other thirty are then shown so.
+TEST(LearnerRecord, WhatWasBroughtIsShownAsOftenRightAsItWasLater) {
+  TimeZone utc("UTC0");
+  for (int right_in_four : {4, 1}) {
+    record::ReviewSchedule s;
+    for (int n = 1; n <= 60; ++n) s.Take(At(kT0 + n * 30, n, Kind::Number, true));
+    for (int n = 1; n <= 30; ++n) {
+      s.Take(At(kT0 + kDay + n * 30, n, Kind::Number, n % 4 < right_in_four));
+    }
+    for (int n : {31, 60}) {
+      const double chance = s.Chance({n, Kind::Name, Kind::Number}, kT0 + 2 * kDay);
+      if (right_in_four == 4) {
+        EXPECT_GE(chance, 0.95) << n;
+      } else {
+        EXPECT_GE(chance, 0) << n;
+        EXPECT_LT(chance, 0.75) << n << ": a guess right at first";
+      }
+    }
+  }
+}
+
 // A memory that grows with every right answer loses half of it at a miss, but the answer
 // shown is learnt again: however often the fact is missed, it is held at least as long as at
 // its first exposure. Each case: the answers a day apart, and the stability after them in
