@@ -227,6 +227,17 @@ CsvAnswers ReadAnswersCsv(const std::string& text) {
   return out;
 }
 
+bool ReadInPieces(FILE* file, const std::function<void(const char* data, size_t size)>& feed,
+                  std::string& error) {
+  std::vector<char> buffer(size_t(1) << 16);
+  for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
+    feed(buffer.data(), n);
+  }
+  if (std::ferror(file) == 0) return true;
+  error = std::strerror(errno);
+  return false;
+}
+
 bool ReadFileInPieces(const std::string& path,
                       const std::function<void(const char* data, size_t size)>& feed,
                       std::string& error) {
@@ -235,12 +246,7 @@ bool ReadFileInPieces(const std::string& path,
     error = std::strerror(errno);
     return false;
   }
-  std::vector<char> buffer(size_t(1) << 16);
-  for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
-    feed(buffer.data(), n);
-  }
-  const bool read = std::ferror(file) == 0;
-  if (!read) error = std::strerror(errno);
+  const bool read = ReadInPieces(file, feed, error);
   std::fclose(file);
   return read;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -74,8 +75,10 @@ struct CsvAnswers {
   int64_t fault_count = 0;
 };
 CsvAnswers ReadAnswersCsv(const std::string& text);
-// The file at `path` given to `feed` piece by piece to its end; false, with `error` saying why,
-// where it cannot be read (a piece may have been given before).
+// The file at `path` (or `file`, open) given to `feed` piece by piece to its end; false, with
+// `error` saying why, where it cannot be read (a piece may have been given before).
+bool ReadInPieces(FILE* file, const std::function<void(const char* data, size_t size)>& feed,
+                  std::string& error);
 bool ReadFileInPieces(const std::string& path,
                       const std::function<void(const char* data, size_t size)>& feed,
                       std::string& error);

@@ -368,6 +368,12 @@ TEST(RecordTerminal, AnswersFromAFileAndAClassView) {
                                                       ",26,Fe,Iron,name,number,26,1\r\n" + when +
                                                       ",26,Fe,Iron,name,symbol,Fe,1\r\n");
   EXPECT_EQ(TessivarStatus(record, "--import").second, 2);
+  // "-": the answers piped in, as from another machine's tessivar --progress --csv.
+  const std::string piped = dir.File("piped.sqlite3");
+  EXPECT_EQ(Tessivar(piped, "--import - <" + dir.File("ada.csv")),
+            "2 answers of standard input added to the learner's record (0 of them in it "
+            "already).\n");
+  EXPECT_EQ(Tessivar(piped, "--progress --csv"), Tessivar(record, "--progress --csv"));
 
   const std::string files = dir.File("ada.csv") + " " + dir.File("bad.csv");
   const auto [report, left_out] = TessivarStatus("off", "--class " + files);
