@@ -10,27 +10,24 @@
   const button = document.getElementById('show-class');
   let worker = null, csvUrl = null;
 
-  const picker = Object.assign(document.createElement('input'),
-    { type: 'file', accept: '.csv,text/csv', multiple: true, hidden: true });
-  document.body.appendChild(picker);
-  const open = Object.assign(document.createElement('button'),
-    { type: 'button', textContent: 'Open the class\'s files' });
-  open.addEventListener('click', () => picker.click());
-  picker.addEventListener('change', () => {
-    const files = [...picker.files];
-    picker.value = '';
+  // A button that opens a file picker of `options`, the files picked given to `take`.
+  function pickerButton(label, options, take) {
+    const picker = Object.assign(document.createElement('input'), { type: 'file', hidden: true, ...options });
+    document.body.appendChild(picker);
+    const button = Object.assign(document.createElement('button'), { type: 'button', textContent: label });
+    button.addEventListener('click', () => picker.click());
+    picker.addEventListener('change', () => {
+      const files = [...picker.files];
+      picker.value = '';
+      take(files);
+    });
+    return button;
+  }
+  const open = pickerButton('Open the class\'s files', { accept: '.csv,text/csv', multiple: true }, (files) => {
     if (files.length) read(files.map((file) => ({ path: file.name, file })));
   });
   // A folder picked gives every file under it, each with its path from the folder's name on.
-  const folderPicker = Object.assign(document.createElement('input'),
-    { type: 'file', webkitdirectory: true, hidden: true });
-  document.body.appendChild(folderPicker);
-  const openFolder = Object.assign(document.createElement('button'),
-    { type: 'button', textContent: 'Open a folder of them' });
-  openFolder.addEventListener('click', () => folderPicker.click());
-  folderPicker.addEventListener('change', () => {
-    const files = [...folderPicker.files];
-    folderPicker.value = '';
+  const openFolder = pickerButton('Open a folder of them', { webkitdirectory: true }, (files) => {
     if (!files.length) {
       told.textContent = 'That folder holds no file.';
       return;
