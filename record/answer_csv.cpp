@@ -203,9 +203,8 @@ void AnswerCsvReader::Check() {
   if (f[6].size() > kLongestField) return Fault("an answer of over 4 KiB");
   if (f[7] != "0" && f[7] != "1") return Fault("right is not 0 or 1", f[7]);
   r.number = number;
-  // Another spelling of the name is kept as the program writes it.
-  r.symbol = f[2], r.name = f[3].empty() ? "" : ElementName(number), r.given = f[4], r.asked = f[5],
-  r.answer = f[6];
+  r.symbol = f[2], r.given = f[4], r.asked = f[5], r.answer = f[6];
+  r.name = f[3].empty() ? "" : ElementName(number);  // another spelling as the program writes it
   r.right = f[7] == "1";
   ++answers_;
   if (take_) take_(r);

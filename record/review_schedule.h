@@ -59,8 +59,9 @@ class ReviewSchedule {
   // learnt. -1 where it is not known: a fact never asked, or one learnt here before the
   // learner has answered kJudgedAfter questions half a day or more after they last met them
   // (until then, how long this learner keeps what they learn is a guess). A fact known
-  // before (right at its first answer and never missed) has its chance from the start. A fact
-  // missed at its last answer is below the nine in ten of one known, whatever the kinds say:
+  // before (right at its first answer and never missed) has its chance from the start, at most
+  // as often right as such facts were when asked again (a right first answer may be a guess). A
+  // fact missed at its last answer is below the nine in ten of one known, whatever the kinds say:
   // the miss is the learner's own word that it is not held yet (after a slip of what they
   // know well, they still recall it about so often).
   static constexpr size_t kJudgedAfter = 20;
