@@ -31,8 +31,6 @@ int Percent(double chance) {
   return std::min(99, int(std::lround(chance * 100)));
 }
 
-constexpr size_t kWidth = 80;
-
 }  // namespace
 
 std::string Count(int64_t n, const char* thing) {
@@ -49,14 +47,14 @@ std::string Unbroken(std::string text) {
   return text;
 }
 
-std::string Wrapped(const std::string& text, size_t indent) {
+std::string Wrapped(const std::string& text, size_t indent, size_t width) {
   std::string out, line;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find(' ', start);
     if (end == std::string::npos) end = text.size();
     const std::string word = text.substr(start, end - start);
-    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
       out += line + "\n";
       line = std::string(indent, ' ') + word;
     } else {
@@ -200,13 +198,13 @@ Stand StandOf(int n, const std::vector<FactState>& facts, const ReviewSchedule& 
 }
 
 // What the chance of recall is, under the map or above the list.
-std::string ChanceNote(const char* where) {
+std::string ChanceNote(const char* where, size_t width) {
   return Wrapped(std::string(where) +
                      "the chance, in %, that you recall it now (what you answered less than a "
                      "day ago counted as a day old: what was just shown stays in mind a while). "
                      "An element you learn here has its chance once you have answered questions "
                      "on another day: until then, how long you keep what you learn is not known.",
-                 0);
+                 0, width);
 }
 
 std::string Heading(int answers) {
@@ -214,24 +212,26 @@ std::string Heading(int answers) {
 }
 
 // What follows the map or the list: the counts, today, the most missed, the shares.
-std::string Totals(const Summary& summary) {
+std::string Totals(const Summary& summary, size_t width) {
   std::string out;
   for (int i = 0; i < 4; ++i) {
     out += std::string("  ") + kLooks[i].mark + " " + kLooks[i].name + ": " +
            std::to_string(summary.counts[size_t(i)]) + "\n";
   }
   out += "\n" + Wrapped("Today: " + Count(summary.today_answers, "answer") + ", " +
-                        std::to_string(summary.today_missed) + " missed. Due by tomorrow: " +
-                        Count(summary.due_tomorrow, "element") + ".");
+                            std::to_string(summary.today_missed) + " missed. Due by tomorrow: " +
+                            Count(summary.due_tomorrow, "element") + ".",
+                        2, width);
   out += Wrapped("Element screens seen in find and study: " + std::to_string(summary.screens_seen) +
-                 ", of " + Count(summary.elements_seen, "element") + ".");
+                     ", of " + Count(summary.elements_seen, "element") + ".",
+                 2, width);
   std::string missed = "Most missed:";
   if (summary.most_missed.empty()) missed += " none";
   for (size_t i = 0; i < summary.most_missed.size(); ++i) {
     missed += (i ? ", " : " ") + Unbroken(summary.most_missed[i].first + " (" +
                                           std::to_string(summary.most_missed[i].second) + ")");
   }
-  out += "\n" + Wrapped(missed);
+  out += "\n" + Wrapped(missed, 2, width);
   out += "\nRight answers by the kind of question:\n";
   for (size_t g = 0; g < 3; ++g) {
     const auto [right, asked] = summary.shares[g];
@@ -318,14 +318,14 @@ Summary Summarize(const std::vector<AnswerRow>& rows, const std::vector<FactStat
 
 std::string ProgressReport(const Summary& summary, int answers, bool colour) {
   return Heading(answers) + "\n\n" + MapRows(summary, colour) + "\n" +
-         ChanceNote("Under each element: its symbol, then its mark after ") + "\n" +
-         Totals(summary);
+         ChanceNote("Under each element: its symbol, then its mark after ", kReportWidth) + "\n" +
+         Totals(summary, kReportWidth);
 }
 
-std::string ProgressList(const Summary& summary, int answers) {
-  std::string out = Heading(answers) + ", an element a line.\n" +
-                    ChanceNote("Each element: its number, symbol and name, where you stand, and ") +
-                    "\n";
+std::string ProgressList(const Summary& summary, int answers, size_t width) {
+  std::string out =
+      Wrapped(Heading(answers) + ", an element a line.", 2, width) +
+      ChanceNote("Each element: its number, symbol and name, where you stand, and ", width) + "\n";
   for (int n = 1; n <= kElements; ++n) {
     std::string line = std::to_string(n);
     const std::string& symbol = summary.symbols[size_t(n)];
@@ -337,9 +337,9 @@ std::string ProgressList(const Summary& summary, int answers) {
     if (chance >= 0) {
       line += ", " + std::to_string(Percent(chance)) + " % chance you recall it now";
     }
-    out += Wrapped(line + ".");
+    out += Wrapped(line + ".", 2, width);
   }
-  return out + "\n" + Totals(summary);
+  return out + "\n" + Totals(summary, width);
 }
 
 std::string ProgressJson(const Summary& summary) {

@@ -48,8 +48,10 @@ std::vector<Stand> StandsOf(const std::vector<FactState>& facts, const std::vect
 
 // "1 element", "2 elements".
 std::string Count(int64_t n, const char* thing);
-// `text` wrapped at its spaces within 80 columns, each later line indented by `indent`.
-std::string Wrapped(const std::string& text, size_t indent = 2);
+// The width of the report and of the map in it.
+inline constexpr size_t kReportWidth = 80;
+// `text` wrapped at its spaces within `width` columns, each later line indented by `indent`.
+std::string Wrapped(const std::string& text, size_t indent = 2, size_t width = kReportWidth);
 // `text` with spaces that Wrapped does not break a line at ("Argon (5)" kept on one line).
 std::string Unbroken(std::string text);
 
@@ -63,9 +65,10 @@ std::string TableMap(const std::vector<std::string>& symbols,
 
 // The report, within 80 columns, words wrapped; `colour`: ANSI colours on the marks.
 std::string ProgressReport(const Summary& summary, int answers, bool colour);
-// The same with an element a line in place of the map, for a screen reader: its number,
-// symbol and name, where it stands and its chance of recall.
-std::string ProgressList(const Summary& summary, int answers);
+// The same with an element a line in place of the map, for a screen reader or a terminal too
+// narrow for the map: its number, symbol and name, where it stands and its chance of recall;
+// within `width` columns.
+std::string ProgressList(const Summary& summary, int answers, size_t width = kReportWidth);
 
 // The same for the web page to lay out: {"stands": [...118 words], "symbols": [...],
 // "recall": [... 0 to 1, or null], "counts": {...}, "today": {"answers": n, "missed": n},

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -94,8 +95,14 @@ int Progress(const std::string& path, const std::string& form) {
                       std::getenv("NO_COLOR") == nullptr;
   const record::Summary summary =
       record::Summarize(rows, store.Facts(), store.ShownCounts(), record::Now());
-  start::ShowPaged(form == "--list" ? record::ProgressList(summary, int(rows.size()))
-                                    : record::ProgressReport(summary, int(rows.size()), colour));
+  // On a terminal too narrow for the map, an element a line, wrapped to its width.
+  const int columns = start::OutputTerminal().columns;
+  const bool narrow = columns > 0 && size_t(columns) < record::kReportWidth;
+  start::ShowPaged(
+      form == "--list" || narrow
+          ? record::ProgressList(summary, int(rows.size()),
+                                 narrow ? size_t(std::max(columns, 20)) : record::kReportWidth)
+          : record::ProgressReport(summary, int(rows.size()), colour));
   return 0;
 }
 

@@ -55,10 +55,18 @@ size_t RowsOf(const std::string& text, size_t columns) {
 
 }  // namespace
 
-void ShowPaged(const std::string& text) {
+TerminalSize OutputTerminal() {
   struct winsize size {};
-  const bool fits = !::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 ||
-                    size.ws_row == 0 || size.ws_col == 0 || RowsOf(text, size.ws_col) < size.ws_row;
+  if (!::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 ||
+      size.ws_row == 0 || size.ws_col == 0) {
+    return {};
+  }
+  return {size.ws_row, size.ws_col};
+}
+
+void ShowPaged(const std::string& text) {
+  const TerminalSize size = OutputTerminal();
+  const bool fits = size.rows == 0 || RowsOf(text, size_t(size.columns)) < size_t(size.rows);
   const char* setting = std::getenv("PAGER");
   const std::string pager = setting ? setting : OnPath("less") ? "less" : "";
   if (!fits && !pager.empty() && pager != "cat") {
@@ -76,11 +84,10 @@ void ShowPaged(const std::string& text) {
 }
 
 ProgressBar::ProgressBar(std::string what, uint64_t total) : what_(std::move(what)), total_(total) {
-  struct winsize size {};
+  const TerminalSize size = OutputTerminal();
   const char* term = std::getenv("TERM");
-  if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
-      size.ws_row > 0 && size.ws_col >= 20 && term && std::strcmp(term, "dumb") != 0) {
-    rows_ = size.ws_row, columns_ = size.ws_col;
+  if (size.columns >= 20 && term && std::strcmp(term, "dumb") != 0) {
+    rows_ = size.rows, columns_ = size.columns;
   }
 }
 

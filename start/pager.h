@@ -8,6 +8,12 @@
 
 namespace start {
 
+// The rows and columns of the terminal standard output is; 0 and 0 where it is not one.
+struct TerminalSize {
+  int rows = 0, columns = 0;
+};
+TerminalSize OutputTerminal();
+
 // `text` on standard output; on a terminal that has fewer rows than its lines take (wrapped
 // where the terminal is narrower), through the learner's pager as git does it: $PAGER (through
 // the shell, as it may carry options), else less, with LESS=FRX where LESS is not set (it ends

@@ -257,10 +257,16 @@ TEST(RecordTerminal, TheReportFitsTheTerminalOrGoesThroughThePager) {
     ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Capture();
   }
   {
-    // 60 rows hold the report's 52 lines at 80 columns, not at 60, where many wrap.
-    Tmux pane("PAGER='cat >wrapped' " + progress + kAfter, dir.path(), 60, 60);
+    // 60 columns are too narrow for the map: an element a line, its words wrapped within them,
+    // through the pager, for 60 rows do not hold it.
+    Tmux pane("PAGER='cat >narrow' " + progress + kAfter, dir.path(), 60, 60);
     ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Capture();
-    EXPECT_TRUE(dir.Exists("wrapped"));
+    const std::string narrow = dir.Read("narrow");
+    EXPECT_EQ(narrow.find("Period 1"), std::string::npos) << narrow;
+    EXPECT_NE(narrow.find("\n26 Fe, Iron: not met yet.\n"), std::string::npos) << narrow;
+    EXPECT_NE(narrow.find("where you stand,\nand the chance"), std::string::npos) << narrow;
+    std::istringstream lines(narrow);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 60u) << line;
   }
   for (const std::string fits : {"PAGER='cat >tall' ", "PAGER=cat "}) {
     const bool tall = fits.find("tall") != std::string::npos;
