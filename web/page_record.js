@@ -380,26 +380,56 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
     progressBox.replaceChildren(table, counts, today, missed, shares, link, addAnswers, imported, note);
   }
   // "Add answers from a file": a CSV from another device (its Download CSV, or tessivar
-  // --progress --csv) opened from the learner's own disk; what came of it said beside it.
+  // --progress --csv) opened from the learner's own disk, or dropped on Progress; what came of it
+  // said beside it.
   const answerFile = Object.assign(document.createElement('input'),
-    { type: 'file', accept: '.csv,text/csv', hidden: true });
+    { type: 'file', accept: '.csv,text/csv', multiple: true, hidden: true });
   const addAnswers = Object.assign(document.createElement('button'),
     { type: 'button', textContent: 'Add answers from a file' });
   const imported = document.createElement('div');
   imported.setAttribute('role', 'status');
   addAnswers.addEventListener('click', () => answerFile.click());
   document.body.appendChild(answerFile);
+  // Each of `files` added to the record in turn, and what came of each said.
+  async function addFiles(files) {
+    const told = [];
+    for (const file of files) {
+      let result;
+      try {
+        const text = await file.text();
+        result = await new Promise((done) => readRecord(() => done(importAnswers(text))));
+      } catch (error) {
+        result = { error: error.message || error.name };
+      }
+      told.push(...importTold(file.name, result));
+    }
+    showProgress();
+    imported.replaceChildren(...told);
+  }
   answerFile.addEventListener('change', () => {
-    const file = answerFile.files[0];
+    const files = [...answerFile.files];
     answerFile.value = '';
-    if (!file) return;
-    file.text().then((text) => readRecord(() => {
-      const result = importAnswers(text);
-      showProgress();
-      tellImport(file.name, result);
-    }), (error) => tellImport(file.name, { error: error.message || error.name }));
+    if (files.length) addFiles(files);
   });
-  function tellImport(name, result) {
+  // A file dropped on Progress is the learner's own answers, not a class's: the page's drop
+  // elsewhere (class_view.js) does not see it.
+  const holdsFiles = (event) => event.dataTransfer && [...event.dataTransfer.types].includes('Files');
+  progressBox.addEventListener('dragover', (event) => {
+    if (!holdsFiles(event)) return;
+    event.preventDefault();
+    event.stopPropagation();
+    progressBox.classList.add('dropping');
+  });
+  progressBox.addEventListener('dragleave', () => progressBox.classList.remove('dropping'));
+  progressBox.addEventListener('drop', (event) => {
+    if (!holdsFiles(event)) return;
+    event.preventDefault();
+    event.stopPropagation();
+    progressBox.classList.remove('dropping');
+    if (event.dataTransfer.files.length) addFiles([...event.dataTransfer.files]);
+  });
+  // What came of adding the file `name`: a line, and the lines of the file not understood.
+  function importTold(name, result) {
     const head = document.createElement('p');
     const list = document.createElement('ul');
     if (result.error) {
@@ -420,7 +450,7 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
       head.textContent = `${answers(result.added)} of ${name} added ` +
         `(${result.held} of them in the record already).`;
     }
-    imported.replaceChildren(head, ...(list.children.length ? [list] : []));
+    return [head, ...(list.children.length ? [list] : [])];
   }
   progressButton.addEventListener('click', () => {
     const open = progressBox.hidden;

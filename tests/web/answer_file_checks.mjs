@@ -87,8 +87,13 @@ async function checkFolders(page, folder, check) {
         `a folder picked is the CSVs it holds itself (${said} ${names})`);
   const client = await page.createCDPSession();
   const data = { items: [], files: [at('class-a'), at('class-b'), at('drafts')], dragOperationsMask: 1 };
+  const screen = await page.$eval('#screen', (s) => {
+    s.scrollIntoView();
+    const box = s.getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  });
   for (const type of ['dragEnter', 'dragOver', 'drop']) {
-    await client.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+    await client.send('Input.dispatchDragEvent', { type, ...screen, data });
   }
   await page.waitForFunction(() => document.querySelector('#class [role=status]').textContent.startsWith('A class of 3'),
                              { timeout: 10000 }).catch(() => {});
@@ -133,6 +138,18 @@ export async function checkAnswerFiles(browser, address, check) {
   const kept = await page.evaluate(() => window.tessivar.record());
   check(kept.length === 2 && kept.every((a) => a.name === 'Iron'),
         `the answers added are kept across a reload (${kept.length})`);
+  // A file dropped on Progress is the learner's own: added to the record, not read as a class.
+  await page.click('#show-progress');
+  await page.waitForSelector('#progress table', { timeout: 5000 }).catch(() => {});
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'ben.csv', { type: 'text/csv' }));
+    document.getElementById('progress').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, fs.readFileSync(files.ben, 'utf8'));
+  said = await imported('ben.csv');
+  const classShown = await page.$eval('#class', (c) => !c.hidden);
+  check(said === '1 answer of ben.csv added (1 of them in the record already).' && !classShown,
+        `a file dropped on Progress adds its answers (${said}; the class ${classShown ? 'shown' : 'hidden'})`);
 
   // The class: the small one, then a big one read while the page keeps drawing frames.
   await page.click('#show-class');
