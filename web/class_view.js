@@ -1,8 +1,9 @@
 // The page's Class: the CSVs a class handed in (each file one learner, named by its file name)
 // opened from the teacher's own disk, by a file picker or dropped on the page, or the folder
-// that holds them (its own .csv files, not those of its folders); nothing is uploaded. They are read in a worker (class_worker.js) with a progress bar, the page staying
-// responsive, and shown as tables: a line a learner, the most missed, and the periodic table
-// coloured by the share of the class who know each element, each cell saying it in words.
+// that holds them (its own .csv files, not those of its folders); nothing is uploaded. They are
+// read in a worker (class_worker.js) with a progress bar, the page staying responsive, and shown
+// as tables: a line a learner, the most missed, and the periodic table coloured by the share of
+// the class who know each element, each cell saying it in words.
 'use strict';
 
 (function () {
@@ -51,8 +52,9 @@
   box.replaceChildren(intro, open, openFolder, bar, told, results);
   bar.hidden = true;
 
-  // Files dropped anywhere on the page are a class to read (never a page the browser opens in
-  // place of this one); the part that will show them is marked while they are held over it.
+  // Files dropped anywhere on the page but its Progress (page_record.js) are a class to read
+  // (never a page the browser opens in place of this one); the part that will show them is
+  // marked while they are held over it.
   const holdsFiles = (event) => event.dataTransfer && [...event.dataTransfer.types].includes('Files');
   window.addEventListener('dragover', (event) => {
     if (!holdsFiles(event)) return;
