@@ -5,19 +5,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace host {
 
+namespace {
+
+// `rows` (RGB, or RGBA where the image has alpha) as a PNG to `file`, compressed as tightly as
+// zlib can: the icons are part of the web page's weight. An sRGB chunk says what the colours
+// are.
+bool WriteRows(FILE* file, const Image& image, const std::vector<png_byte>& rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  // Flat colours, as every picture here has, compress best unfiltered: the 512-pixel icon in
+  // 14 kB, not 24 kB as with libpng's filters.
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_set_compression_level(png, 9);
+  png_set_compression_mem_level(png, 9);
+  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+               image.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  png_write_info(png, info);
+  const size_t stride = rows.size() / size_t(image.height);
+  for (size_t y = 0; y < size_t(image.height); ++y) png_write_row(png, rows.data() + y * stride);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 bool WritePng(const Image& image, const std::string& path) {
   if (image.width <= 0 || image.height <= 0) return false;
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = png_uint_32(image.width);
-  png.height = png_uint_32(image.height);
-  png.format = image.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   const size_t channels = image.alpha ? 4 : 3;
   std::vector<png_byte> bytes;
   bytes.reserve(image.pixels.size() * channels);
@@ -39,8 +67,7 @@ bool WritePng(const Image& image, const std::string& path) {
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
   FILE* file = ::fdopen(fd, "wb");
-  bool written =
-      file != nullptr && png_image_write_to_stdio(&png, file, 0, bytes.data(), 0, nullptr);
+  bool written = file != nullptr && WriteRows(file, image, bytes);
   if (file != nullptr) {
     written = std::fclose(file) == 0 && written;
   } else {
