@@ -203,7 +203,8 @@ export async function checkAccessibility(browser, address, check) {
     const asked = (await heard(page)).find((a) => a.includes('Element number is:')) || '';
     check(/Element number is:[^\n]*\b2[67]\b|Element number is:\n2[67]\b/.test(asked),
           `the live region says the number a question by number gives (${JSON.stringify(asked)})`);
-    const iron = (await rows(page)).some((row) => /\b26\b/.test(row));
+    // The number stands on a row of its own (the status line's clock may hold a 26 too).
+    const iron = (await rows(page)).some((row) => row.trim() === '26');
     await type(page, iron ? 'Iron' : 'Cobalt');
     await page.keyboard.press('Enter');
     await type(page, iron ? 'Fe' : 'Co');
