@@ -55,19 +55,9 @@
   // Files dropped anywhere on the page but its Progress (page_record.js) are a class to read
   // (never a page the browser opens in place of this one); the part that will show them is
   // marked while they are held over it.
-  const holdsFiles = (event) => event.dataTransfer && [...event.dataTransfer.types].includes('Files');
-  window.addEventListener('dragover', (event) => {
-    if (!holdsFiles(event)) return;
-    event.preventDefault();
-    box.classList.add('dropping');
-  });
-  window.addEventListener('dragleave', () => box.classList.remove('dropping'));
-  window.addEventListener('drop', (event) => {
-    if (!holdsFiles(event)) return;
-    event.preventDefault();
-    box.classList.remove('dropping');
+  tessivarFileDrop(window, box, (data) => {
     // A folder dropped is known by its entry, which is only to be had while the drop lasts.
-    const dropped = [...event.dataTransfer.items].filter((item) => item.kind === 'file').map((item) => {
+    const dropped = [...data.items].filter((item) => item.kind === 'file').map((item) => {
       const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
       return entry && entry.isDirectory ? { entry } : { file: item.getAsFile() };
     }).filter((part) => part.entry || part.file);

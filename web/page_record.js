@@ -413,20 +413,8 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
   });
   // A file dropped on Progress is the learner's own answers, not a class's: the page's drop
   // elsewhere (class_view.js) does not see it.
-  const holdsFiles = (event) => event.dataTransfer && [...event.dataTransfer.types].includes('Files');
-  progressBox.addEventListener('dragover', (event) => {
-    if (!holdsFiles(event)) return;
-    event.preventDefault();
-    event.stopPropagation();
-    progressBox.classList.add('dropping');
-  });
-  progressBox.addEventListener('dragleave', () => progressBox.classList.remove('dropping'));
-  progressBox.addEventListener('drop', (event) => {
-    if (!holdsFiles(event)) return;
-    event.preventDefault();
-    event.stopPropagation();
-    progressBox.classList.remove('dropping');
-    if (event.dataTransfer.files.length) addFiles([...event.dataTransfer.files]);
+  tessivarFileDrop(progressBox, progressBox, (data) => {
+    if (data.files.length) addFiles([...data.files]);
   });
   // What came of adding the file `name`: a line, and the lines of the file not understood.
   function importTold(name, result) {

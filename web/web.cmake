@@ -55,7 +55,7 @@ set_target_properties(tessivar-class PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECT
 # The page's own files, copied again whenever they change; the periodic table's cells for
 # its text alternative come from the native build's element records.
 set(icons ${TESSIVAR_NATIVE_BUILD_DIR}/icons)
-set(page_parts element_table.js page_record.js page.js old_record.js class_view.js class_worker.js)
+set(page_parts element_table.js file_drop.js page_record.js page.js old_record.js class_view.js class_worker.js)
 list(TRANSFORM page_parts PREPEND ${TESSIVAR_SITE_DIR}/ OUTPUT_VARIABLE site_parts)
 list(TRANSFORM page_parts PREPEND ${PROJECT_SOURCE_DIR}/web/ OUTPUT_VARIABLE source_parts)
 set(page_files ${TESSIVAR_SITE_DIR}/index.html ${site_parts}

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ "${TESSIVAR_WEB:-ON}" = ON ] || { echo "the web build is off (TESSIVAR_WEB=OFF)"; exit 77; }
 [ -f "$site/index.html" ] || { echo "no web site in $site (scripts/web build $site)"; exit 77; }
 # A site of another tree, or of this one before its page changed, is not the one to test.
-for file in index.html element_table.js page_record.js page.js old_record.js class_view.js class_worker.js; do
+for file in index.html element_table.js file_drop.js page_record.js page.js old_record.js class_view.js class_worker.js; do
   cmp -s "$site/$file" "$here/../../web/$file" ||
     { echo "the site in $site is not of this tree (scripts/web build $site)"; exit 77; }
 done
