@@ -403,8 +403,10 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
       }
       told.push(...importTold(file.name, result));
     }
-    showProgress();
-    imported.replaceChildren(...told);
+    readRecord(() => {
+      showProgress();
+      imported.replaceChildren(...told);
+    });
   }
   answerFile.addEventListener('change', () => {
     const files = [...answerFile.files];
