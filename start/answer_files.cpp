@@ -111,13 +111,14 @@ void ReadLearner(const std::string& file, record::ClassReading& reading, Progres
 
 int ImportAnswers(const std::string& record, const std::string& path) {
   // "-": the answers piped in (tessivar --progress --csv on another machine, through ssh).
-  const std::string file = path == "-" ? "standard input" : path;
+  const bool piped = path == "-";
+  const std::string file = piped ? "standard input" : path;
   std::vector<record::AnswerRow> rows;
   record::AnswerCsvReader reader([&rows](const record::AnswerRow& row) { rows.push_back(row); });
   std::string error;
   const auto feed = [&reader](const char* data, size_t size) { reader.Feed(data, size); };
-  if (!(path == "-" ? record::ReadInPieces(stdin, feed, error)
-                    : record::ReadFileInPieces(path, feed, error))) {
+  if (!(piped ? record::ReadInPieces(stdin, feed, error)
+              : record::ReadFileInPieces(path, feed, error))) {
     std::fprintf(stderr, "tessivar: %s cannot be read: %s\n", Printable(file).c_str(),
                  error.c_str());
     return 1;

@@ -13,7 +13,8 @@
 namespace {
 
 std::unique_ptr<record::ClassReading> g_reading;
-std::vector<std::string> g_files;  // the class's files, each its path as the page has it
+std::vector<std::string> g_files;     // the class's files, each its path as the page has it
+std::vector<std::string> g_learners;  // their learners' names, once the files are all added
 
 record::ClassReading& Reading() {
   if (!g_reading) g_reading = std::make_unique<record::ClassReading>(record::Now());
@@ -33,14 +34,14 @@ EMSCRIPTEN_KEEPALIVE int tessivar_class_is_csv(const char* name) {
 // that holds none; each is added before any is begun.
 EMSCRIPTEN_KEEPALIVE void tessivar_class_add(const char* path) {
   g_files.push_back(path);
+  g_learners.clear();
 }
 
 // The reading of the `index`-th file added begins: its learner named by its file name, with its
 // folder where another file has the same name.
 EMSCRIPTEN_KEEPALIVE void tessivar_class_begin(int index) {
-  static std::vector<std::string> learners;
-  if (index == 0) learners = record::LearnersOf(g_files);
-  Reading().Begin(g_files.at(size_t(index)), learners.at(size_t(index)));
+  if (g_learners.empty()) g_learners = record::LearnersOf(g_files);
+  Reading().Begin(g_files.at(size_t(index)), g_learners.at(size_t(index)));
 }
 
 EMSCRIPTEN_KEEPALIVE void tessivar_class_feed(const char* data, int size) {
@@ -62,7 +63,7 @@ EMSCRIPTEN_KEEPALIVE const char* tessivar_class_json() {
   json = record::ClassJson(view, Reading().left_out());
   json.insert(json.size() - 1, ",\"csv\":" + record::JsonText(record::ClassCsv(view)));
   g_reading.reset();
-  g_files.clear();
+  g_files.clear(), g_learners.clear();
   return json.c_str();
 }
 

@@ -24,7 +24,7 @@ function filesOf(M, parts) {
   return parts.flatMap((part) => {
     if (!part.folder) return [part];
     const held = part.files.filter((f) => isCsv(f.file.name)).sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
-    return held.length && !part.why ? held : [{ path: part.folder, why: part.why || 'a folder without a .csv file' }];
+    return held.length ? held : [{ path: part.folder, why: part.why || 'a folder without a .csv file' }];
   });
 }
 
