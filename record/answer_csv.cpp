@@ -228,9 +228,12 @@ CsvAnswers ReadAnswersCsv(const std::string& text) {
 
 bool ReadInPieces(FILE* file, const std::function<void(const char* data, size_t size)>& feed,
                   std::string& error) {
+  // A short read is the end (or a fault): reading on would wait at a terminal for a second
+  // Ctrl-D.
   std::vector<char> buffer(size_t(1) << 16);
-  for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
-    feed(buffer.data(), n);
+  for (size_t n = buffer.size(); n == buffer.size();) {
+    n = std::fread(buffer.data(), 1, buffer.size(), file);
+    if (n > 0) feed(buffer.data(), n);
   }
   if (std::ferror(file) == 0) return true;
   error = std::strerror(errno);

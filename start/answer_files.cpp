@@ -1,6 +1,7 @@
 #include "start/answer_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -117,6 +118,13 @@ int ImportAnswers(const std::string& record, const std::string& path) {
   record::AnswerCsvReader reader([&rows](const record::AnswerRow& row) { rows.push_back(row); });
   std::string error;
   const auto feed = [&reader](const char* data, size_t size) { reader.Feed(data, size); };
+  // Typed or pasted at the terminal, the answers end where the learner says so.
+  if (piped && ::isatty(STDIN_FILENO)) {
+    std::fputs(
+        "tessivar: reading the answers from the terminal: paste them, then press Ctrl-D "
+        "at the start of a line\n",
+        stderr);
+  }
   if (!(piped ? record::ReadInPieces(stdin, feed, error)
               : record::ReadFileInPieces(path, feed, error))) {
     std::fprintf(stderr, "tessivar: %s cannot be read: %s\n", Printable(file).c_str(),

@@ -380,6 +380,19 @@ TEST(RecordTerminal, AnswersFromAFileAndAClassView) {
             "2 answers of standard input added to the learner's record (0 of them in it "
             "already).\n");
   EXPECT_EQ(Tessivar(piped, "--progress --csv"), Tessivar(record, "--progress --csv"));
+  // Typed or pasted at a terminal: the learner is told how to end, and the lines are read to
+  // the Ctrl-D.
+  dir.Write("import.sh", "#!/bin/sh\nTESSIVAR_RECORD=" + dir.File("typed.sqlite3") + " exec " +
+                             std::string(TESSIVAR_BUILD_DIR) + "/tessivar --import -\n");
+  ::chmod(dir.File("import.sh").c_str(), 0755);
+  PtyProgram typed(dir.File("import.sh"), dir.path());
+  EXPECT_TRUE(typed.ReadUntil("then press Ctrl-D at the start of a line\r\n", 10))
+      << typed.output();
+  typed.Type("when,number,symbol,name,given,asked,answer,right\n" + when +
+             ",26,Fe,Iron,name,number,26,1\n");
+  typed.Type("\x04");
+  EXPECT_TRUE(typed.ReadUntil("1 answer of standard input added", 10)) << typed.output();
+  EXPECT_EQ(typed.Wait(10), 0);
 
   const std::string files = dir.File("ada.csv") + " " + dir.File("bad.csv");
   const auto [report, left_out] = TessivarStatus("off", "--class " + files);
