@@ -192,23 +192,20 @@ std::string Cut(const std::string& name, size_t width) {
 
 }  // namespace
 
-std::string ClassReport(const ClassView& view, const std::vector<std::string>& left_out) {
-  const int size = int(view.learners.size());
-  std::vector<std::string> symbols(kElements + 1);
-  for (int n = 1; n <= kElements; ++n) symbols[size_t(n)] = ElementSymbol(n);
-  std::string out = Wrapped("Tessivar: a class of " + Count(size, "learner") + ", " +
-                            Count(view.answers, "answer") + ".") +
-                    "\n";
-  out += TableMap(symbols, [&view](int n) {
-    char cell[16];
-    std::snprintf(cell, sizeof cell, "%4d", view.known_by[size_t(n)]);
-    return std::string(cell);
-  });
-  out += "\n" + Wrapped("Under each element: its symbol, then how many of the class (" +
-                            Count(size, "learner") +
-                            ") know it now (every fact of it recalled nine times in ten now "
-                            "and a week from now, as review judges each learner).",
-                        0);
+namespace {
+
+std::string ClassHeading(const ClassView& view) {
+  return "Tessivar: a class of " + Count(int64_t(view.learners.size()), "learner") + ", " +
+         Count(view.answers, "answer");
+}
+
+std::string KnownNote(const ClassView& view) {
+  return "how many of the class (" + Count(int64_t(view.learners.size()), "learner") +
+         ") know it now (every fact of it recalled nine times in ten now and a week from now, as "
+         "review judges each learner)";
+}
+
+std::string MostMissedLine(const ClassView& view, size_t width) {
   std::string missed = "Most missed by the class:";
   const std::vector<int> most = MostMissed(view);
   if (most.empty()) missed += " none";
@@ -218,7 +215,31 @@ std::string ClassReport(const ClassView& view, const std::vector<std::string>& l
               Unbroken(std::string(ElementName(int(n))) + " (" + std::to_string(view.misses[n]) +
                        " by " + Count(view.missed_by[n], "learner") + ")");
   }
-  out += "\n" + Wrapped(missed + ".") + "\n";
+  return Wrapped(missed + ".", 2, width);
+}
+
+std::string LeftOut(const std::vector<std::string>& left_out, size_t width) {
+  if (left_out.empty()) return "";
+  std::string out = "\n" + Wrapped("Left out, not read as a learner's answers (" +
+                                       Count(int64_t(left_out.size()), "file") + "):",
+                                   0, width);
+  for (const std::string& file : left_out) out += "  " + Wrapped(file, 4, width - 2);
+  return out;
+}
+
+}  // namespace
+
+std::string ClassReport(const ClassView& view, const std::vector<std::string>& left_out) {
+  std::vector<std::string> symbols(kElements + 1);
+  for (int n = 1; n <= kElements; ++n) symbols[size_t(n)] = ElementSymbol(n);
+  std::string out = Wrapped(ClassHeading(view) + ".") + "\n";
+  out += TableMap(symbols, [&view](int n) {
+    char cell[16];
+    std::snprintf(cell, sizeof cell, "%4d", view.known_by[size_t(n)]);
+    return std::string(cell);
+  });
+  out += "\n" + Wrapped("Under each element: its symbol, then " + KnownNote(view) + ".", 0);
+  out += "\n" + MostMissedLine(view, kReportWidth) + "\n";
   out += "Learner                         Answers   Days  Known  Last day\n";
   for (const LearnerResult& l : view.learners) {
     char line[160];
@@ -227,13 +248,39 @@ std::string ClassReport(const ClassView& view, const std::vector<std::string>& l
                   DayText(l.last_day).c_str());
     out += line;
   }
-  if (!left_out.empty()) {
-    out += "\n" + Wrapped("Left out, not read as a learner's answers (" +
-                              Count(int64_t(left_out.size()), "file") + "):",
-                          0);
-    for (const std::string& file : left_out) out += "  " + Wrapped(file, 4);
+  return out + LeftOut(left_out, kReportWidth);
+}
+
+std::string ClassList(const ClassView& view, const std::vector<std::string>& left_out,
+                      size_t width) {
+  const int size = int(view.learners.size());
+  std::string out =
+      Wrapped(ClassHeading(view) + ": a line a learner, then an element a line.", 2, width) + "\n" +
+      Wrapped(
+          "Each learner: their answers, the days they answered on, the "
+          "elements they know now and their last day.",
+          0, width);
+  for (const LearnerResult& l : view.learners) {
+    std::string line = l.name + ": " + Count(l.answers, "answer") + ", " + Count(l.days, "day") +
+                       ", " + Count(l.Known(), "element") + " known";
+    if (l.last_day >= 0) line += ", last on " + DayText(l.last_day);
+    out += Wrapped(line + ".", 2, width);
   }
-  return out;
+  out += "\n" + Wrapped("Each element: its number, symbol and name, " + KnownNote(view) +
+                            ", and how often it was missed.",
+                        0, width);
+  for (int n = 1; n <= kElements; ++n) {
+    const size_t e = size_t(n);
+    std::string line = std::to_string(n) + " " + ElementSymbol(n) + ", " + ElementName(n) +
+                       ": known by " + std::to_string(view.known_by[e]) + " of " +
+                       std::to_string(size);
+    if (view.misses[e] > 0) {
+      line += ", missed " + Count(view.misses[e], "time") + " by " +
+              Count(view.missed_by[e], "learner");
+    }
+    out += Wrapped(line + ".", 2, width);
+  }
+  return out + "\n" + MostMissedLine(view, width) + LeftOut(left_out, width);
 }
 
 std::string ClassCsv(const ClassView& view) {

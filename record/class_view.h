@@ -14,6 +14,7 @@
 
 #include "record/answer_csv.h"
 #include "record/facts.h"
+#include "record/progress_report.h"
 
 namespace record {
 
@@ -98,6 +99,10 @@ class ClassReading {
 // The class's view within 80 columns: the periodic table with how many know each element, the
 // most missed, a line a learner; `left_out` the files not read, a line each, at its end.
 std::string ClassReport(const ClassView& view, const std::vector<std::string>& left_out);
+// The same a line a learner and an element a line, for a screen reader or a terminal under 80
+// columns, wrapped at `width`.
+std::string ClassList(const ClassView& view, const std::vector<std::string>& left_out,
+                      size_t width = kReportWidth);
 // The same for a spreadsheet: a table a learner (learner,answers,days,known,last_day), an empty
 // line, a table an element (number,symbol,name,known_by,missed,missed_by).
 std::string ClassCsv(const ClassView& view);

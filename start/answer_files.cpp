@@ -154,7 +154,7 @@ int ImportAnswers(const std::string& record, const std::string& path) {
   return 0;
 }
 
-int ShowClass(const std::vector<std::string>& named, bool csv) {
+int ShowClass(const std::vector<std::string>& named, const std::string& form) {
   const std::vector<std::string> files = EachOnce(FoldersOpened(named));
   const std::vector<std::string> learners = record::LearnersOf(files);
   uint64_t total = 0, read = 0;
@@ -169,10 +169,12 @@ int ShowClass(const std::vector<std::string>& named, bool csv) {
   }
   const record::ClassView view = reading.View();
   const std::vector<std::string>& left_out = reading.left_out();
-  if (csv) {
+  if (form == "--csv") {
     for (const std::string& why : left_out)
       std::fprintf(stderr, "tessivar: left out: %s\n", why.c_str());
     std::fputs(record::ClassCsv(view).c_str(), stdout);
+  } else if (const size_t width = ListWidth(); form == "--list" || width > 0) {
+    ShowPaged(record::ClassList(view, left_out, width > 0 ? width : record::kReportWidth));
   } else {
     ShowPaged(record::ClassReport(view, left_out));
   }

@@ -95,14 +95,11 @@ int Progress(const std::string& path, const std::string& form) {
                       std::getenv("NO_COLOR") == nullptr;
   const record::Summary summary =
       record::Summarize(rows, store.Facts(), store.ShownCounts(), record::Now());
-  // On a terminal too narrow for the map, an element a line, wrapped to its width.
-  const int columns = start::OutputTerminal().columns;
-  const bool narrow = columns > 0 && size_t(columns) < record::kReportWidth;
-  start::ShowPaged(
-      form == "--list" || narrow
-          ? record::ProgressList(summary, int(rows.size()),
-                                 narrow ? size_t(std::max(columns, 20)) : record::kReportWidth)
-          : record::ProgressReport(summary, int(rows.size()), colour));
+  const size_t narrow = start::ListWidth();
+  start::ShowPaged(form == "--list" || narrow > 0
+                       ? record::ProgressList(summary, int(rows.size()),
+                                              narrow > 0 ? narrow : record::kReportWidth)
+                       : record::ProgressReport(summary, int(rows.size()), colour));
   return 0;
 }
 
@@ -117,7 +114,7 @@ int RecordCommand(int argc, char** argv, const std::string& path) {
       (command != "--progress" && command != "--forget" && command != "--import")) {
     std::fprintf(stderr,
                  "tessivar: --progress [--csv | --list], --forget [--yes], --import FILE or "
-                 "--class [--csv] FILE...\n");
+                 "--class [--csv | --list] FILE...\n");
     return 2;
   }
   if (path.empty()) {
@@ -128,25 +125,30 @@ int RecordCommand(int argc, char** argv, const std::string& path) {
   return command == "--forget" ? Forget(path, option == "--yes") : Progress(path, option);
 }
 
-// --class [--csv] [--] FILE...: a class's files of answers, the record not needed.
+// --class [--csv | --list] [--] FILE...: a class's files of answers, the record not needed.
 int ClassCommand(int argc, char** argv) {
-  bool csv = false, options = true;
+  std::string form;
+  bool options = true;
   std::vector<std::string> files;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (options && arg == "--csv") {
-      csv = true;
+    if (options && (arg == "--csv" || arg == "--list") && (form.empty() || form == arg)) {
+      form = arg;
     } else if (options && arg == "--") {
       options = false;
+    } else if (options && (arg == "--csv" || arg == "--list")) {
+      std::fprintf(stderr, "tessivar: --class takes --csv or --list, not both\n");
+      return 2;
     } else {
       files.push_back(arg);
     }
   }
   if (files.empty()) {
-    std::fprintf(stderr, "tessivar: --class [--csv] FILE...: the files of the class's answers\n");
+    std::fprintf(stderr,
+                 "tessivar: --class [--csv | --list] FILE...: the files of the class's answers\n");
     return 2;
   }
-  return start::ShowClass(files, csv);
+  return start::ShowClass(files, form);
 }
 
 }  // namespace

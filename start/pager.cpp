@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "record/progress_report.h"
+
 namespace start {
 
 namespace {
@@ -62,6 +64,11 @@ TerminalSize OutputTerminal() {
     return {};
   }
   return {size.ws_row, size.ws_col};
+}
+
+size_t ListWidth() {
+  const int columns = OutputTerminal().columns;
+  return columns > 0 && size_t(columns) < record::kReportWidth ? size_t(std::max(columns, 20)) : 0;
 }
 
 void ShowPaged(const std::string& text) {

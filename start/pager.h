@@ -13,6 +13,9 @@ struct TerminalSize {
   int rows = 0, columns = 0;
 };
 TerminalSize OutputTerminal();
+// On a terminal narrower than a report's 80 columns, its width (at least 20), for a report an
+// element a line wrapped to it; 0 elsewhere.
+size_t ListWidth();
 
 // `text` on standard output; on a terminal that has fewer rows than its lines take (wrapped
 // where the terminal is narrower), through the learner's pager as git does it: $PAGER (through

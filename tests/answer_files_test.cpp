@@ -329,22 +329,38 @@ TEST(AnswerFiles, TheClassViewCountsAsATeacherDoesByHand) {
   EXPECT_EQ(view.misses[26], 1);
   EXPECT_EQ(view.misses[79], 1);
   EXPECT_EQ(view.missed_by[79], 1);
+  const auto unwrapped = [](std::string text) {
+    for (size_t at; (at = text.find("\n  ")) != std::string::npos;) text.replace(at, 3, " ");
+    return text;
+  };
+  const auto widest = [](const std::string& text) {
+    size_t widest = 0;
+    for (size_t start = 0, end; start < text.size(); start = end + 1) {
+      end = text.find('\n', start);
+      widest = std::max(widest, end - start);
+    }
+    return widest;
+  };
+  const std::string most_missed =
+      "\nMost missed by the class: Oxygen (2 by 1 learner), Iron (1 by 1 learner), Gold (1 by 1 "
+      "learner).\n";
   const std::string report = record::ClassReport(view, {"bad.csv line 2: no element"});
   EXPECT_NE(report.find("a class of 3 learners, 14 answers."), std::string::npos) << report;
-  std::string unwrapped = report;
-  for (size_t at; (at = unwrapped.find("\n  ")) != std::string::npos;)
-    unwrapped.replace(at, 3, " ");
-  EXPECT_NE(unwrapped.find("Most missed by the class: Oxygen (2 by 1 learner), Iron (1 by 1 "
-                           "learner), Gold (1 by 1 learner)."),
-            std::string::npos)
-      << report;
+  EXPECT_NE(unwrapped(report).find(most_missed), std::string::npos) << report;
   EXPECT_NE(report.find("bad.csv line 2"), std::string::npos);
-  size_t widest = 0;
-  for (size_t start = 0, end; start < report.size(); start = end + 1) {
-    end = report.find('\n', start);
-    widest = std::max(widest, end - start);
+  EXPECT_LE(widest(report), 80u);
+  // A line a learner and an element a line, at any width.
+  const std::string list = record::ClassList(view, {"bad.csv line 2: no element"}, 40);
+  EXPECT_LE(widest(list), 40u) << list;
+  for (const std::string& line :
+       {"\nada: 8 answers, " + std::to_string(days(ada)) + " days, 2 elements known, last on ",
+        std::string("\ncy: 0 answers, 0 days, 0 elements known.\n"),
+        std::string("\n8 O, Oxygen: known by 0 of 3, missed 2 times by 1 learner.\n"),
+        std::string("\n26 Fe, Iron: known by 1 of 3, missed 1 time by 1 learner.\n"),
+        std::string("\n118 Og, Oganesson: known by 0 of 3.\n"), most_missed}) {
+    EXPECT_NE(unwrapped(list).find(line), std::string::npos) << line << list;
   }
-  EXPECT_LE(widest, 80u);
+  EXPECT_NE(list.find("file):\n  bad.csv line 2: no element\n"), std::string::npos) << list;
   const std::string csv = record::ClassCsv(view);
   EXPECT_NE(csv.find("\r\nben,6," + std::to_string(days(ben)) + ",0,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\r\ncy,0,0,0,\r\n"), std::string::npos) << csv;

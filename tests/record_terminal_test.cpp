@@ -267,6 +267,20 @@ TEST(RecordTerminal, TheReportFitsTheTerminalOrGoesThroughThePager) {
     EXPECT_NE(narrow.find("where you stand,\nand the chance"), std::string::npos) << narrow;
     std::istringstream lines(narrow);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 60u) << line;
+    // A class's view too: a line a learner, then an element a line.
+    dir.Write("ada.csv", "when,number,symbol,name,given,asked,answer,right\r\n");
+    Tmux class_pane("PAGER='cat >class' " + std::string(TESSIVAR_BUILD_DIR) +
+                        "/tessivar --class ada.csv" + kAfter,
+                    dir.path(), 60, 60);
+    ASSERT_TRUE(class_pane.WaitFor("EXIT=0")) << class_pane.Capture();
+    const std::string class_list = dir.Read("class");
+    EXPECT_EQ(class_list.find("Period 1"), std::string::npos) << class_list;
+    EXPECT_NE(class_list.find("\nada: 0 answers, 0 days, 0 elements known.\n"), std::string::npos)
+        << class_list;
+    EXPECT_NE(class_list.find("\n26 Fe, Iron: known by 0 of 1.\n"), std::string::npos)
+        << class_list;
+    std::istringstream class_lines(class_list);
+    for (std::string line; std::getline(class_lines, line);) EXPECT_LE(line.size(), 60u) << line;
   }
   for (const std::string fits : {"PAGER='cat >tall' ", "PAGER=cat "}) {
     const bool tall = fits.find("tall") != std::string::npos;
@@ -402,6 +416,10 @@ TEST(RecordTerminal, AnswersFromAFileAndAClassView) {
   EXPECT_NE(report.find("bad.csv line 3"), std::string::npos) << report;
   EXPECT_EQ(report.find('\x1b'), std::string::npos) << "no bar where it is not a terminal";
   EXPECT_EQ(TessivarStatus("off", "--class").second, 2);
+  EXPECT_EQ(TessivarStatus("off", "--class --csv --list " + files).second, 2);
+  const std::string list = TessivarStatus("off", "--class --list " + files).first;
+  EXPECT_NE(list.find("\nada: 2 answers, 1 day, 1 element known, last on "), std::string::npos)
+      << list;
   // A file named twice, or by a link, is one learner; another folder's ada is another.
   std::filesystem::create_directory(dir.File("late"));
   std::filesystem::copy_file(dir.File("ada.csv"), dir.File("late/ada.csv"));
