@@ -381,9 +381,8 @@ double ReviewSchedule::Worth(const Hypothesis& h, const Fact& fact, int64_t now,
 
 // How much the kinds disagree on the chance of recalling `n`'s facts now, where it was asked on
 // an earlier day: the variance of their chances, in their weights.
-double ReviewSchedule::Disagreement(int n, Kind given, int64_t now,
+double ReviewSchedule::Disagreement(int n, Kind given, int64_t now, int today,
                                     const std::vector<double>& weights) const {
-  const int today = CalendarDay(now);
   double spread = 0;
   for (Kind a : AskedGiven(given)) {
     const size_t slot = size_t(Fact{n, given, a}.Index());
@@ -420,9 +419,8 @@ int ReviewSchedule::Experiment(int low, int high) {
 // What asking each element from `low` to `high` now is worth for each kind of learner, in the
 // kinds' weights (the likeliest kinds that together hold 99 % of the weight), with what its
 // answer tells of which kind this learner is.
-std::vector<double> ReviewSchedule::Worths(int low, int high, Kind given, int64_t now,
+std::vector<double> ReviewSchedule::Worths(int low, int high, Kind given, int64_t now, int today,
                                            const std::vector<double>& weights) const {
-  const int today = CalendarDay(now);
   std::vector<size_t> order(weights.size());
   for (size_t k = 0; k < order.size(); ++k) order[k] = k;
   std::sort(order.begin(), order.end(),
@@ -456,7 +454,7 @@ std::vector<double> ReviewSchedule::Worths(int low, int high, Kind given, int64_
     }
   }
   for (int n = low; n <= high; ++n) {
-    worth[size_t(n - low)] += kTelling * Disagreement(n, given, now, weights);
+    worth[size_t(n - low)] += kTelling * Disagreement(n, given, now, today, weights);
   }
   return worth;
 }
@@ -476,7 +474,7 @@ int ReviewSchedule::Choose(int low, int high, Kind given, int64_t now) {
     return any_awake ? Resting(n, low, high, today) : Recent(n, low, high);
   };
   if (int n = Experiment(low, high)) return n;
-  std::vector<double> worth = Worths(low, high, given, now, weights);
+  std::vector<double> worth = Worths(low, high, given, now, today, weights);
   // Of those worth the most (as elements never asked are), the first in the table; never one
   // of the two turns before.
   for (int n = low; n <= high; ++n) {

@@ -100,8 +100,9 @@ class ReviewSchedule {
   void NoteTurn(const Review& review);
   void NoteFirstAnswer(const Review& review);
   void NoteExperiment(int number, bool first_miss = false);
-  double Disagreement(int n, Kind given, int64_t now, const std::vector<double>& weights) const;
-  std::vector<double> Worths(int low, int high, Kind given, int64_t now,
+  double Disagreement(int n, Kind given, int64_t now, int today,
+                      const std::vector<double>& weights) const;
+  std::vector<double> Worths(int low, int high, Kind given, int64_t now, int today,
                              const std::vector<double>& weights) const;
 
   std::vector<LearnerKind> kinds_;
