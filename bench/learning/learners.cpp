@@ -170,10 +170,11 @@ class FactLearner : public Learner {
   void Learn(const Review& review) override {
     memory_.Learn(facts_[size_t(review.fact.Index())], review);
   }
-  double RecallAfter(const Review& review, int64_t later) const override {
-    typename M::State s = facts_[size_t(review.fact.Index())];
-    memory_.Learn(s, review);
-    return Answered(review.fact, memory_.Recall(s, later));
+  double RecallAfter(const Fact& fact, const std::vector<Review>& reviews,
+                     int64_t later) const override {
+    typename M::State s = facts_[size_t(fact.Index())];
+    for (const Review& review : reviews) memory_.Learn(s, review);
+    return Answered(fact, memory_.Recall(s, later));
   }
 
  private:

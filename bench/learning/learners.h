@@ -19,8 +19,10 @@ class Learner {
   virtual double Recall(const record::Fact& fact, int64_t at) const = 0;
   // The fact was asked and answered, then shown with its right answer.
   virtual void Learn(const record::Review& review) = 0;
-  // What Recall(review.fact, later) would be after Learn(review), the learner left as it is.
-  virtual double RecallAfter(const record::Review& review, int64_t later) const = 0;
+  // What Recall(fact, later) would be after Learn of each of `reviews` (all of `fact`, in
+  // order), the learner left as it is.
+  virtual double RecallAfter(const record::Fact& fact, const std::vector<record::Review>& reviews,
+                             int64_t later) const = 0;
 };
 
 // How a learner's memory of one fact works.

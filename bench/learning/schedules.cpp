@@ -190,30 +190,57 @@ class Ours : public Schedule {
 
 // Greedy with the truth: the element whose turn now (right or wrong, as likely as the
 // learner's memory says) adds most to what the learner recalls on the day of the test.
+// The oracle plans: for each element, asking it now and up to kPlanned - 1 more times in the
+// turns that follow, the answers right or wrong as likely as the learner's true memory says;
+// it asks the element whose plan adds most to the recall on the day of the test for each turn
+// it takes, and plans again at the next turn. (One asking at a time cannot see that a memory
+// which grows with each right answer is worth building over several.)
 class Oracle : public Schedule {
  public:
+  static constexpr int kPlanned = 4;
+  static constexpr int64_t kTurnSeconds = 30;
+
   explicit Oracle(const Setting& setting) : setting_(setting) {}
   int Choose(int64_t now) override {
+    const int today = record::CalendarDay(now);  // the plan's askings are minutes apart
     int best = setting_.low;
     double best_gain = -1;
     for (int n = setting_.low; n <= setting_.high; ++n) {
-      double gain = 0;
+      double gain[kPlanned] = {};
       for (record::Kind asked : {record::Kind::Number, record::Kind::Symbol}) {
         const record::Fact fact{n, record::Kind::Name, asked};
-        const double p = setting_.learner->Recall(fact, now);
-        record::Review review{now, record::CalendarDay(now), fact, true};
-        const double right = setting_.learner->RecallAfter(review, setting_.test_at);
-        review.right = false;
-        const double wrong = setting_.learner->RecallAfter(review, setting_.test_at);
-        gain += p * right + (1 - p) * wrong - setting_.learner->Recall(fact, setting_.test_at);
+        const double without = setting_.learner->Recall(fact, setting_.test_at);
+        std::vector<record::Review> reviews;
+        for (int k = 1; k <= kPlanned; ++k) {
+          gain[k - 1] += Expected(fact, reviews, now, today, k) - without;
+        }
       }
-      if (gain > best_gain + 1e-12) best = n, best_gain = gain;
+      for (int k = 1; k <= kPlanned; ++k) {
+        if (gain[k - 1] / k > best_gain + 1e-12) best = n, best_gain = gain[k - 1] / k;
+      }
     }
     return best;
   }
   void Take(const record::Review&) override {}
 
  private:
+  // The recall at the test after `reviews` and `left` more askings from `at`, a turn apart.
+  double Expected(const record::Fact& fact, std::vector<record::Review>& reviews, int64_t at,
+                  int today, int left) const {
+    const Learner& learner = *setting_.learner;
+    if (left == 0) return learner.RecallAfter(fact, reviews, setting_.test_at);
+    const double p = learner.RecallAfter(fact, reviews, at);
+    double expected = 0;
+    for (const bool right : {true, false}) {
+      const double chance = right ? p : 1 - p;
+      if (chance <= 0) continue;
+      reviews.push_back({at, today, fact, right});
+      expected += chance * Expected(fact, reviews, at + kTurnSeconds, today, left - 1);
+      reviews.pop_back();
+    }
+    return expected;
+  }
+
   const Setting setting_;
 };
 

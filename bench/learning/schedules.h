@@ -24,7 +24,8 @@ class Schedule {
 // element, a miss back to the first. sm2: SuperMemo 2 for the element, a miss asked again
 // after two other turns until it is right. fsrs: FSRS-6's defaults for each fact, due at 0.9,
 // a miss asked again after two other turns. review: the program's own. oracle: the element
-// whose asking now adds most to the learner's true recall on the day of the test.
+// whose asking now, and up to three times more in the turns that follow, adds most to the
+// learner's true recall on the day of the test for each turn it takes.
 enum class Kind { Random, Leitner, Sm2, Fsrs, Review, Oracle };
 inline constexpr Kind kKinds[] = {Kind::Random, Kind::Leitner, Kind::Sm2,
                                   Kind::Fsrs,   Kind::Review,  Kind::Oracle};
