@@ -254,12 +254,12 @@ std::string ClassReport(const ClassView& view, const std::vector<std::string>& l
 std::string ClassList(const ClassView& view, const std::vector<std::string>& left_out,
                       size_t width) {
   const int size = int(view.learners.size());
+  const char* const learners =
+      "Each learner: their answers, the days they answered on, the elements they know now and "
+      "their last day.";
   std::string out =
       Wrapped(ClassHeading(view) + ": a line a learner, then an element a line.", 2, width) + "\n" +
-      Wrapped(
-          "Each learner: their answers, the days they answered on, the "
-          "elements they know now and their last day.",
-          0, width);
+      Wrapped(learners, 0, width);
   for (const LearnerResult& l : view.learners) {
     std::string line = l.name + ": " + Count(l.answers, "answer") + ", " + Count(l.days, "day") +
                        ", " + Count(l.Known(), "element") + " known";
