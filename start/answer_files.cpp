@@ -173,8 +173,8 @@ int ShowClass(const std::vector<std::string>& named, const std::string& form) {
     for (const std::string& why : left_out)
       std::fprintf(stderr, "tessivar: left out: %s\n", why.c_str());
     std::fputs(record::ClassCsv(view).c_str(), stdout);
-  } else if (const size_t width = ListWidth(); form == "--list" || width > 0) {
-    ShowPaged(record::ClassList(view, left_out, width > 0 ? width : record::kReportWidth));
+  } else if (const size_t width = ListWidth(form)) {
+    ShowPaged(record::ClassList(view, left_out, width));
   } else {
     ShowPaged(record::ClassReport(view, left_out));
   }

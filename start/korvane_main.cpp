@@ -95,11 +95,9 @@ int Progress(const std::string& path, const std::string& form) {
                       std::getenv("NO_COLOR") == nullptr;
   const record::Summary summary =
       record::Summarize(rows, store.Facts(), store.ShownCounts(), record::Now());
-  const size_t narrow = start::ListWidth();
-  start::ShowPaged(form == "--list" || narrow > 0
-                       ? record::ProgressList(summary, int(rows.size()),
-                                              narrow > 0 ? narrow : record::kReportWidth)
-                       : record::ProgressReport(summary, int(rows.size()), colour));
+  const size_t width = start::ListWidth(form);
+  start::ShowPaged(width > 0 ? record::ProgressList(summary, int(rows.size()), width)
+                             : record::ProgressReport(summary, int(rows.size()), colour));
   return 0;
 }
 
@@ -132,13 +130,14 @@ int ClassCommand(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (options && (arg == "--csv" || arg == "--list") && (form.empty() || form == arg)) {
+    if (options && (arg == "--csv" || arg == "--list")) {
+      if (!form.empty() && form != arg) {
+        std::fprintf(stderr, "tessivar: --class takes --csv or --list, not both\n");
+        return 2;
+      }
       form = arg;
     } else if (options && arg == "--") {
       options = false;
-    } else if (options && (arg == "--csv" || arg == "--list")) {
-      std::fprintf(stderr, "tessivar: --class takes --csv or --list, not both\n");
-      return 2;
     } else {
       files.push_back(arg);
     }

@@ -66,9 +66,10 @@ TerminalSize OutputTerminal() {
   return {size.ws_row, size.ws_col};
 }
 
-size_t ListWidth() {
+size_t ListWidth(const std::string& form) {
   const int columns = OutputTerminal().columns;
-  return columns > 0 && size_t(columns) < record::kReportWidth ? size_t(std::max(columns, 20)) : 0;
+  if (columns > 0 && size_t(columns) < record::kReportWidth) return size_t(std::max(columns, 20));
+  return form == "--list" ? record::kReportWidth : 0;
 }
 
 void ShowPaged(const std::string& text) {

@@ -13,9 +13,10 @@ struct TerminalSize {
   int rows = 0, columns = 0;
 };
 TerminalSize OutputTerminal();
-// On a terminal narrower than a report's 80 columns, its width (at least 20), for a report an
-// element a line wrapped to it; 0 elsewhere.
-size_t ListWidth();
+// The width a report is to be given an element a line at: the terminal's (at least 20) where it
+// is narrower than the map's 80 columns, else 80 where `form` is "--list"; 0 where the map is
+// to be shown.
+size_t ListWidth(const std::string& form);
 
 // `text` on standard output; on a terminal that has fewer rows than its lines take (wrapped
 // where the terminal is narrower), through the learner's pager as git does it: $PAGER (through
