@@ -211,9 +211,8 @@ class Oracle : public Schedule {
         const record::Fact fact{n, record::Kind::Name, asked};
         const double without = setting_.learner->Recall(fact, setting_.test_at);
         std::vector<record::Review> reviews;
-        for (int k = 1; k <= kPlanned; ++k) {
-          gain[k - 1] += Expected(fact, reviews, now, today, k) - without;
-        }
+        Plan(fact, reviews, now, today, 1, gain);
+        for (double& g : gain) g -= without;
       }
       for (int k = 1; k <= kPlanned; ++k) {
         if (gain[k - 1] / k > best_gain + 1e-12) best = n, best_gain = gain[k - 1] / k;
@@ -224,21 +223,24 @@ class Oracle : public Schedule {
   void Take(const record::Review&) override {}
 
  private:
-  // The recall at the test after `reviews` and `left` more askings from `at`, a turn apart.
-  double Expected(const record::Fact& fact, std::vector<record::Review>& reviews, int64_t at,
-                  int today, int left) const {
+  // Adds to recall[k - 1], for each k up to kPlanned, the recall at the test after k askings:
+  // `reviews` (whose answers come as they do in the chance `chance`), then the rest from `at`,
+  // a turn apart, each answer right or wrong in its chance. Each path is walked once.
+  void Plan(const record::Fact& fact, std::vector<record::Review>& reviews, int64_t at, int today,
+            double chance, double recall[kPlanned]) const {
     const Learner& learner = *setting_.learner;
-    if (left == 0) return learner.RecallAfter(fact, reviews, setting_.test_at);
+    if (!reviews.empty()) {
+      recall[reviews.size() - 1] += chance * learner.RecallAfter(fact, reviews, setting_.test_at);
+    }
+    if (reviews.size() == size_t(kPlanned)) return;
     const double p = learner.RecallAfter(fact, reviews, at);
-    double expected = 0;
     for (const bool right : {true, false}) {
-      const double chance = right ? p : 1 - p;
-      if (chance <= 0) continue;
+      const double answered = right ? p : 1 - p;
+      if (answered <= 0) continue;
       reviews.push_back({at, today, fact, right});
-      expected += chance * Expected(fact, reviews, at + kTurnSeconds, today, left - 1);
+      Plan(fact, reviews, at + kTurnSeconds, today, chance * answered, recall);
       reviews.pop_back();
     }
-    return expected;
   }
 
   const Setting setting_;
