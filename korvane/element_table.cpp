@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "routines/big_text.h"
-#include "routines/block_files.h"
-#include "routines/delay.h"
-#include "routines/handle_files.h"
 #include "korvane/cipher_settings.h"
 #include "korvane/error_trap.h"
 #include "korvane/screen_frame.h"
 #include "pc/machine.h"
+#include "routines/big_text.h"
+#include "routines/block_files.h"
+#include "routines/delay.h"
+#include "routines/handle_files.h"
 
 using namespace console;
 

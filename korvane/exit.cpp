@@ -3,12 +3,12 @@
 #include <string>
 
 #include "console/console.h"
-#include "routines/delay.h"
 #include "korvane/element_table.h"
 #include "korvane/error_trap.h"
 #include "korvane/screen_frame.h"
 #include "pc/machine.h"
 #include "pc/program.h"
+#include "routines/delay.h"
 
 using namespace console;
 

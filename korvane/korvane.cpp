@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "routines/big_text.h"
 #include "korvane/element_table.h"
 #include "korvane/error_trap.h"
 #include "korvane/exit.h"
@@ -17,6 +16,7 @@
 #include "pictures/adapter_detection.h"
 #include "pictures/pcx_kit.h"
 #include "pictures/picture_display.h"
+#include "routines/big_text.h"
 
 using namespace console;
 

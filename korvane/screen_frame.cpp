@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "routines/keyboard.h"
 #include "pc/machine.h"
+#include "routines/keyboard.h"
 
 using namespace console;
 

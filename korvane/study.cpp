@@ -5,12 +5,12 @@
 #include <string>
 
 #include "console/console.h"
-#include "routines/keyboard.h"
 #include "korvane/element_screen.h"
 #include "korvane/element_table.h"
 #include "korvane/exit.h"
 #include "korvane/menu_loop.h"
 #include "korvane/screen_frame.h"
+#include "routines/keyboard.h"
 
 using namespace console;
 

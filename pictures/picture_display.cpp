@@ -3,11 +3,11 @@
 #include <string>
 
 #include "console/console.h"
-#include "routines/big_text.h"
-#include "routines/delay.h"
 #include "pc/machine.h"
 #include "pictures/adapter_detection.h"
 #include "pictures/pcx_kit.h"
+#include "routines/big_text.h"
+#include "routines/delay.h"
 
 using namespace console;
 

@@ -7,14 +7,14 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "shipped/element_source.h"
-#include "shipped/pcx_writer.h"
-#include "shipped/picture_art.h"
-#include "shipped/picture_text.h"
 #include "host/headless/headless_host.h"
 #include "korvane/cipher_settings.h"
 #include "korvane/element_table.h"
 #include "pc/machine.h"
+#include "shipped/element_source.h"
+#include "shipped/pcx_writer.h"
+#include "shipped/picture_art.h"
+#include "shipped/picture_text.h"
 
 namespace {
 

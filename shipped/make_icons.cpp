@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "shipped/icon_art.h"
 #include "host/png_file.h"
+#include "shipped/icon_art.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     const bool maskable = arg.rfind("maskable-", 0) == 0;
     const int size = std::atoi(arg.c_str() + (maskable ? 9 : 0));
-    const std::string path = folder + (maskable ? "/tessivar-maskable-" : "/tessivar-") +
-                             std::to_string(size) + ".png";
+    const std::string path =
+        folder + (maskable ? "/tessivar-maskable-" : "/tessivar-") + std::to_string(size) + ".png";
     if (size < 16 || size > 1024 || !host::WritePng(DrawIcon(size, maskable), path)) {
       std::fprintf(stderr, "%s: cannot make %s\n", argv[0], path.c_str());
       return 1;

@@ -5,9 +5,9 @@
 #include <map>
 #include <tuple>
 
+#include "routines/big_text.h"
 #include "shipped/canvas.h"
 #include "shipped/picture_art.h"
-#include "routines/big_text.h"
 
 namespace {
 

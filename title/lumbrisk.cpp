@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "routines/delay.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pictures/pcx_kit.h"
 #include "pictures/picture_display.h"
+#include "routines/delay.h"
 #include "title/star_field.h"
 
 using namespace console;

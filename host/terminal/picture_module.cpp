@@ -1,8 +1,8 @@
 // Loading the pictures module (see PictureView::Load).
 #include <dlfcn.h>
 
-#include "host/terminal/picture_view.h"
 #include "host/modules.h"
+#include "host/terminal/picture_view.h"
 
 namespace host {
 
