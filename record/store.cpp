@@ -80,6 +80,17 @@ std::string UriPath(const std::string& path) {
   return out;
 }
 
+// The record made under the name `made` put at `path`, where nothing is there yet; true where
+// a record is there after (another session's, put there first, is the one kept). Where the file
+// system has no hard links (FAT and exFAT: a record on a USB stick), it is renamed into place,
+// never over one put there meanwhile; where it cannot be renamed so either, errno says why.
+bool PutInPlace(const std::string& made, const std::string& path) {
+  if (::link(made.c_str(), path.c_str()) == 0 || errno == EEXIST) return true;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+  return ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 ||
+         errno == EEXIST;
+}
+
 bool MakeFolders(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
@@ -273,8 +284,8 @@ bool Store::OpenFile(const std::string& path, bool write) {
 }
 
 // A record made whole (its tables, version and mark) under a name of its own beside `path`,
-// readable by the learner alone, then linked into place: no session ever opens a file at `path`
-// that is not yet a record. Where another session linked its own first, that one is used.
+// readable by the learner alone, then put into place: no session ever opens a file at `path`
+// that is not yet a record. Where another session put its own there first, that one is used.
 bool Store::MakeRecord(const std::string& path) {
   if (!MakeFolders(path)) {
     failure_ = "cannot make the folder for " + path;
@@ -292,10 +303,10 @@ bool Store::MakeRecord(const std::string& path) {
       sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
       SwitchToWal() && Migrate();
   Close();
-  const bool linked = whole && (::link(name.c_str(), path.c_str()) == 0 || errno == EEXIST);
-  if (whole && !linked) failure_ = std::string("cannot make it: ") + std::strerror(errno);
+  const bool placed = whole && PutInPlace(name, path);
+  if (whole && !placed) failure_ = std::string("cannot make it: ") + std::strerror(errno);
   for (const char* end : {"", "-journal", "-wal", "-shm"}) ::unlink((name + end).c_str());
-  return linked;
+  return placed;
 }
 
 // Only read: where the record is in WAL mode and nothing may be written beside it (a folder

@@ -2,11 +2,13 @@
 // to date whole or not at all, records that cannot be kept, files that are not records left
 // alone, a private record, where it is, and sessions that start, open and write together.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -227,11 +229,28 @@ std::vector<std::string> SessionsAtOnce(const std::string& path, int sessions, i
   return failures;
 }
 
+// Where set, link() fails as it does on a file system without hard links (FAT, exFAT).
+std::atomic<bool> no_hard_links{false};
+
+}  // namespace
+
+extern "C" int link(const char* from, const char* to) {
+  if (no_hard_links) {
+    errno = EPERM;
+    return -1;
+  }
+  return ::linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
+
+namespace {
+
 // Sessions that start together on a record not made yet: each keeps every answer it gives (the
-// record is made whole before any of them can open it).
+// record is made whole before any of them can open it), on a file system with hard links or
+// without.
 TEST(LearnerRecord, SessionsStartingTogetherOnANewRecordKeepEveryAnswer) {
   constexpr int kSessions = 30, kAnswers = 10;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 6; ++round) {
+    no_hard_links = round % 2 == 1;
     TempDir dir;
     const std::string path = dir.File("state/tessivar/record.sqlite3");
     const std::vector<std::string> failures = SessionsAtOnce(path, kSessions, kAnswers);
@@ -243,6 +262,7 @@ TEST(LearnerRecord, SessionsStartingTogetherOnANewRecordKeepEveryAnswer) {
     }
     EXPECT_EQ(left, 0);
   }
+  no_hard_links = false;
 }
 
 // Where the record is: TESSIVAR_RECORD, "off" in any case and with spaces around it or not
