@@ -1,8 +1,8 @@
 // The learner's record in its SQLite file: answers kept and read back, older schemas brought up
 // to date whole or not at all, records that cannot be kept, files that are not records left
 // alone, a private record, where it is, and sessions that start, open and write together.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
