@@ -7,22 +7,16 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "bench/pick_turns.h"
 #include "record/calendar.h"
 #include "record/store.h"
 
 namespace {
-
-double Millis(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
-      .count();
-}
 
 // A schema-2 record of `answers` quiz answers over the elements, a turn of two every 30 s.
 bool MakeRecord(const std::string& path, int answers) {
@@ -41,12 +35,13 @@ bool MakeRecord(const std::string& path, int answers) {
                      "INSERT INTO answers (at, number, given, asked, answer, right)"
                      " VALUES (?, ?, 'name', ?, 'x', ?)",
                      -1, &s, nullptr);
-  const int64_t start = record::Now() - int64_t(answers) * 15;
+  const int64_t now = record::Now();
   for (int i = 0; i < answers; ++i) {
-    sqlite3_bind_int64(s, 1, start + int64_t(i) * 15);
-    sqlite3_bind_int(s, 2, 1 + (i / 2 * 7919) % 118);
-    sqlite3_bind_text(s, 3, i % 2 ? "symbol" : "number", -1, SQLITE_STATIC);
-    sqlite3_bind_int(s, 4, (i * 2654435761u) % 10 < 7);
+    const bench::PastAnswer a = bench::PastAnswerOf(i, answers, now);
+    sqlite3_bind_int64(s, 1, a.at);
+    sqlite3_bind_int(s, 2, a.number);
+    sqlite3_bind_text(s, 3, a.symbol ? "symbol" : "number", -1, SQLITE_STATIC);
+    sqlite3_bind_int(s, 4, a.right);
     sqlite3_step(s);
     sqlite3_reset(s);
   }
@@ -69,27 +64,13 @@ int main(int argc, char** argv) {
     record::Store store;
     if (!store.Open(path)) return std::fprintf(stderr, "%s\n", store.failure().c_str()), 1;
   }
-  std::printf("brought up to date once: %.0f ms (%d answers)\n", Millis(t), answers);
+  std::printf("brought up to date once: %.0f ms (%d answers)\n", bench::Millis(t), answers);
   t = std::chrono::steady_clock::now();
   record::Store store;
   store.Open(path);
   store.UseReview(true);
-  std::printf("opened: %.1f ms\n", Millis(t));
-  t = std::chrono::steady_clock::now();
-  int n = store.ReviewPick(1, 118, record::Kind::Name);
-  std::printf("the first pick: %.1f ms\n", Millis(t));
-  std::vector<double> picks;
-  for (int turn = 0; turn < 200; ++turn) {
-    for (record::Kind asked : {record::Kind::Number, record::Kind::Symbol}) {
-      store.Answer({n, "X", "Element"}, record::Kind::Name, asked, "x", turn % 3 != 0);
-    }
-    t = std::chrono::steady_clock::now();
-    n = store.ReviewPick(1, 118, record::Kind::Name);
-    picks.push_back(Millis(t));
-  }
-  std::sort(picks.begin(), picks.end());
-  std::printf("a pick after that: median %.2f ms, worst %.2f ms (200 turns)\n",
-              picks[picks.size() / 2], picks.back());
+  std::printf("opened: %.1f ms\n", bench::Millis(t));
+  bench::TimePicks(store);
   for (const char* end : {"", "-wal", "-shm"}) std::remove((path + end).c_str());
   if (argc <= 2) ::rmdir(where.c_str());
   return store.failure().empty() ? 0 : 1;

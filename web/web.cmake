@@ -52,6 +52,12 @@ target_link_options(tessivar-class PRIVATE
   -sEXPORTED_FUNCTIONS=[_tessivar_class_is_csv,_tessivar_class_add,_tessivar_class_begin,_tessivar_class_feed,_tessivar_class_end,_tessivar_class_unread,_tessivar_class_json,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[UTF8ToString,stringToUTF8,lengthBytesUTF8,HEAPU8])
 set_target_properties(tessivar-class PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TESSIVAR_SITE_DIR})
+# What a review pick costs in the page's WebAssembly, run by node (bench/page_pick_cost.cpp):
+# built only when asked for.
+add_executable(tessivar-page-pick-cost EXCLUDE_FROM_ALL bench/page_pick_cost.cpp)
+target_link_libraries(tessivar-page-pick-cost PRIVATE tessivar_record)
+target_link_options(tessivar-page-pick-cost PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH -sSINGLE_FILE)
+set_target_properties(tessivar-page-pick-cost PROPERTIES SUFFIX .js)
 # The page's own files, copied again whenever they change; the periodic table's cells for
 # its text alternative come from the native build's element records.
 set(icons ${TESSIVAR_NATIVE_BUILD_DIR}/icons)
