@@ -248,6 +248,10 @@ bool Store::Opened() {
 
 bool Store::OpenFile(const std::string& path, bool write) {
   path_ = path;
+  if (!path.empty() && path.back() == '/') {
+    failure_ = "it names a folder, not a file";
+    return false;
+  }
   struct stat st {};
   bool exists = ::stat(path.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) {

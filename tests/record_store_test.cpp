@@ -122,6 +122,11 @@ TEST(LearnerRecord, RecordsThatCannotBeKept) {
     EXPECT_TRUE(store.Answers().empty());
   }
   EXPECT_EQ(dir.Read("damaged.sqlite3"), std::string(4096, 'x'));
+  // A name that ends in a slash names a folder: said so, and nothing is made for it.
+  record::Store store;
+  EXPECT_FALSE(store.Open(dir.File("state/tessivar/")));
+  EXPECT_EQ(store.failure(), "it names a folder, not a file");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("state")));
 }
 
 TEST(LearnerRecord, AReadOnlyRecordCannotBeKept) {
