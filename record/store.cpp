@@ -91,6 +91,13 @@ bool PutInPlace(const std::string& made, const std::string& path) {
          errno == EEXIST;
 }
 
+// Where `path` is a symbolic link, what it points to ("" where it is none).
+std::string LinkTarget(const std::string& path) {
+  char target[4096];
+  const ssize_t size = ::readlink(path.c_str(), target, sizeof target);
+  return size > 0 ? std::string(target, size_t(size)) : std::string();
+}
+
 bool MakeFolders(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
@@ -264,6 +271,13 @@ bool Store::OpenFile(const std::string& path, bool write) {
   }
   if (!exists) {
     if (!write) return true;  // nothing kept yet: nothing to read
+    // A symbolic link to nothing: no record is made in its place, nor where it points (not
+    // named by the learner).
+    if (const std::string target = LinkTarget(path); !target.empty()) {
+      failure_ = "it is a symbolic link to " + target +
+                 ", where there is nothing (name the record itself)";
+      return false;
+    }
     if (!MakeRecord(path)) return false;
     exists = ::stat(path.c_str(), &st) == 0;
   }

@@ -122,11 +122,20 @@ TEST(LearnerRecord, RecordsThatCannotBeKept) {
     EXPECT_TRUE(store.Answers().empty());
   }
   EXPECT_EQ(dir.Read("damaged.sqlite3"), std::string(4096, 'x'));
-  // A name that ends in a slash names a folder: said so, and nothing is made for it.
-  record::Store store;
-  EXPECT_FALSE(store.Open(dir.File("state/tessivar/")));
-  EXPECT_EQ(store.failure(), "it names a folder, not a file");
+  // A name that ends in a slash names a folder, a symbolic link to nothing names nothing: said
+  // so, and nothing is made for either.
+  std::filesystem::create_symlink(dir.File("elsewhere/record.sqlite3"), dir.File("link.sqlite3"));
+  for (const auto& [path, why] : std::vector<std::pair<std::string, std::string>>{
+           {dir.File("state/tessivar/"), "it names a folder, not a file"},
+           {dir.File("link.sqlite3"), "it is a symbolic link to " +
+                                          dir.File("elsewhere/record.sqlite3") +
+                                          ", where there is nothing (name the record itself)"}}) {
+    record::Store store;
+    EXPECT_FALSE(store.Open(path));
+    EXPECT_EQ(store.failure(), why);
+  }
   EXPECT_FALSE(std::filesystem::exists(dir.File("state")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere")));
 }
 
 TEST(LearnerRecord, AReadOnlyRecordCannotBeKept) {
