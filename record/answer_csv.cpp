@@ -65,7 +65,7 @@ AnswerCsvReader::AnswerCsvReader(std::function<void(const AnswerRow&)> take)
 
 void AnswerCsvReader::Feed(const char* data, size_t size) {
   static constexpr char kMark[] = "\xEF\xBB\xBF";  // a byte-order mark, as some editors write
-  for (size_t i = 0; i < size && !foreign_; ++i) {
+  for (size_t i = 0; i < size && Wants(); ++i) {
     if (mark_ >= 0) {  // the file's first bytes, held while they may be the mark
       if (data[i] == kMark[mark_]) {
         if (++mark_ == 3) mark_ = -1;
@@ -81,8 +81,16 @@ void AnswerCsvReader::Feed(const char* data, size_t size) {
 
 void AnswerCsvReader::Byte(char c) {
   if (c == '\n') ++line_;
-  if (++record_bytes_ > kLongestRecord) {  // held no further; told at the record's end
-    if (c == '\n' && state_ != State::Quoted) EndRecord();
+  if (++record_bytes_ > kLongestRecord) {
+    // No line of answers is so long: told now, and nothing read further (a file may have no
+    // end, nor another line: a device, a program that never stops).
+    if (header_seen_) {
+      Fault("a line of over " + std::to_string(kLongestRecord) + " bytes");
+    } else {
+      Fault(std::string("not a file of Tessivar's answers (its first line would be ") + kCsvHeader +
+            ")");
+    }
+    overlong_ = true;
     return;
   }
   std::string& field = fields_.back();
@@ -128,7 +136,7 @@ void AnswerCsvReader::Byte(char c) {
 }
 
 void AnswerCsvReader::End() {
-  if (foreign_) return;
+  if (!Wants()) return;
   for (int k = 0; k < mark_; ++k) Byte("\xEF\xBB\xBF"[k]);  // a file of the mark's first bytes
   mark_ = -1;
   if (state_ == State::Quoted) {
@@ -145,11 +153,7 @@ void AnswerCsvReader::End() {
 
 void AnswerCsvReader::EndRecord() {
   const bool blank = fields_.size() == 1 && fields_[0].empty() && state_ != State::QuoteInQuoted;
-  if (record_bytes_ > kLongestRecord) {
-    Fault("a line of over " + std::to_string(kLongestRecord) + " bytes");
-  } else if (!refused_ && !blank) {
-    Check();
-  }
+  if (!refused_ && !blank) Check();
   refused_ = false;
   for (std::string& field : fields_) field.clear();
   fields_.resize(1);
@@ -226,14 +230,14 @@ CsvAnswers ReadAnswersCsv(const std::string& text) {
   return out;
 }
 
-bool ReadInPieces(FILE* file, const std::function<void(const char* data, size_t size)>& feed,
+bool ReadInPieces(FILE* file, const std::function<bool(const char* data, size_t size)>& feed,
                   std::string& error) {
   // A short read is the end (or a fault): reading on would wait at a terminal for a second
   // Ctrl-D.
   std::vector<char> buffer(size_t(1) << 16);
   for (size_t n = buffer.size(); n == buffer.size();) {
     n = std::fread(buffer.data(), 1, buffer.size(), file);
-    if (n > 0) feed(buffer.data(), n);
+    if (n > 0 && !feed(buffer.data(), n)) break;
   }
   if (std::ferror(file) == 0) return true;
   error = std::strerror(errno);
@@ -241,7 +245,7 @@ bool ReadInPieces(FILE* file, const std::function<void(const char* data, size_t 
 }
 
 bool ReadFileInPieces(const std::string& path,
-                      const std::function<void(const char* data, size_t size)>& feed,
+                      const std::function<bool(const char* data, size_t size)>& feed,
                       std::string& error) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {

@@ -44,6 +44,9 @@ class AnswerCsvReader {
   void Feed(const char* data, size_t size);
   // The file's end: a last line without its line break is taken, a quote left open is a fault.
   void End();
+  // Whether what follows can still tell: not where the file is another program's, or has a line
+  // no answer has (its end, if it has one, is not waited for).
+  bool Wants() const { return !foreign_ && !overlong_; }
 
   const std::vector<CsvFault>& faults() const { return faults_; }
   int64_t fault_count() const { return fault_count_; }
@@ -63,7 +66,7 @@ class AnswerCsvReader {
   size_t record_bytes_ = 0;
   int64_t line_ = 1, record_line_ = 1, answers_ = 0, fault_count_ = 0;
   int mark_ = 0;  // how much of a byte-order mark the file began with; -1: past it
-  bool header_seen_ = false, foreign_ = false;
+  bool header_seen_ = false, foreign_ = false, overlong_ = false;
   bool refused_ = false;  // the record being read is told as a fault already
   std::vector<CsvFault> faults_;
 };
@@ -75,12 +78,13 @@ struct CsvAnswers {
   int64_t fault_count = 0;
 };
 CsvAnswers ReadAnswersCsv(const std::string& text);
-// The file at `path` (or `file`, open) given to `feed` piece by piece to its end; false, with
-// `error` saying why, where it cannot be read (a piece may have been given before).
-bool ReadInPieces(FILE* file, const std::function<void(const char* data, size_t size)>& feed,
+// The file at `path` (or `file`, open) given to `feed` piece by piece to its end, or until
+// `feed` wants no more (returns false); false, with `error` saying why, where it cannot be read
+// (a piece may have been given before).
+bool ReadInPieces(FILE* file, const std::function<bool(const char* data, size_t size)>& feed,
                   std::string& error);
 bool ReadFileInPieces(const std::string& path,
-                      const std::function<void(const char* data, size_t size)>& feed,
+                      const std::function<bool(const char* data, size_t size)>& feed,
                       std::string& error);
 
 // The answers a record holds, by what makes an answer the same answer: its time, element,

@@ -79,6 +79,8 @@ class ClassReading {
   // The next file, of the learner `name` (LearnerOf), both as they are to be shown.
   void Begin(const std::string& file, const std::string& name);
   void Feed(const char* data, size_t size);
+  // Whether the file begun can still tell more (AnswerCsvReader::Wants).
+  bool Wants() const { return reader_ && reader_->Wants(); }
   void End();
   // The file begun cannot be read: `why`.
   void Unread(const std::string& why);

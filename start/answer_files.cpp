@@ -100,6 +100,7 @@ void ReadLearner(const std::string& file, record::ClassReading& reading, Progres
   const auto feed = [&](const char* data, size_t size) {
     reading.Feed(data, size);
     bar.Show(read += size);
+    return reading.Wants();
   };
   if (record::ReadFileInPieces(file, feed, error)) {
     reading.End();
@@ -117,7 +118,10 @@ int ImportAnswers(const std::string& record, const std::string& path) {
   std::vector<record::AnswerRow> rows;
   record::AnswerCsvReader reader([&rows](const record::AnswerRow& row) { rows.push_back(row); });
   std::string error;
-  const auto feed = [&reader](const char* data, size_t size) { reader.Feed(data, size); };
+  const auto feed = [&reader](const char* data, size_t size) {
+    reader.Feed(data, size);
+    return reader.Wants();
+  };
   // Typed or pasted at the terminal, the answers end where the learner says so.
   if (piped && ::isatty(STDIN_FILENO)) {
     std::fputs(

@@ -468,3 +468,32 @@ TEST(RecordTerminal, AnswersFromAFileAndAClassView) {
       << out;
   EXPECT_NE(out.find("learner,answers,days,known,last_day"), std::string::npos) << out;
 }
+
+// Answers from a source without an end (a device, a program that never stops) are refused as
+// soon as they cannot be answers, with why: neither --import nor --class waits for an end that
+// never comes.
+TEST(RecordTerminal, AnswersWithoutAnEndAreRefusedAtOnce) {
+  TempDir dir;
+  const std::string tessivar = std::string(TESSIVAR_BUILD_DIR) + "/tessivar";
+  const std::string header = "when,number,symbol,name,given,asked,answer,right";
+  struct Case {
+    std::string command, said;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"--import /dev/zero", "/dev/zero line 1: not a file of Tessivar's answers"},
+           {"--import - </dev/zero", "standard input line 1: not a file of Tessivar's answers"},
+           {"--import - < <(yes)", "standard input line 1: not a file of Tessivar's answers"},
+           {"--import - < <(echo " + header + "; cat /dev/zero)",
+            "standard input line 2: a line of over 32832 bytes"},
+           {"--class /dev/zero", "/dev/zero line 1: not a file of Tessivar's answers"}}) {
+    SCOPED_TRACE(c.command);
+    const int status =
+        std::system(("timeout 20 bash -c 'TESSIVAR_RECORD=" + dir.File("record.sqlite3") + " " +
+                     tessivar + " " + c.command + "' >" + dir.File("out") + " 2>&1")
+                        .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "124: it waited for the end";
+    EXPECT_NE(dir.Read("out").find(c.said), std::string::npos) << dir.Read("out");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("record.sqlite3")));
+}
