@@ -44,8 +44,11 @@ EMSCRIPTEN_KEEPALIVE void tessivar_class_begin(int index) {
   Reading().Begin(g_files.at(size_t(index)), g_learners.at(size_t(index)));
 }
 
-EMSCRIPTEN_KEEPALIVE void tessivar_class_feed(const char* data, int size) {
+// The next piece of the file begun; 0 where the rest of it can tell nothing (another program's
+// file, or a line longer than any answer), and need not be read.
+EMSCRIPTEN_KEEPALIVE int tessivar_class_feed(const char* data, int size) {
   Reading().Feed(data, size_t(size));
+  return Reading().Wants() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void tessivar_class_end() {

@@ -43,17 +43,24 @@ onmessage = async (event) => {
     }
     try {
       const reader = part.file.stream().getReader();
+      let read = 0;
       for (;;) {
         const { done: end, value } = await reader.read();
         if (end) break;
         const at = M._malloc(value.length);
         M.HEAPU8.set(value, at);
-        M._tessivar_class_feed(at, value.length);
+        const more = M._tessivar_class_feed(at, value.length);
         M._free(at);
-        done += value.length;
+        read += value.length, done += value.length;
         if (Date.now() - toldAt >= 100) {
           toldAt = Date.now();
           postMessage({ done, total });
+        }
+        // Another program's file, or a line no answer has: the rest would tell nothing.
+        if (!more) {
+          done += Math.max(part.file.size - read, 0);
+          reader.cancel();
+          break;
         }
       }
       M._tessivar_class_end();
