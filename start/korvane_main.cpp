@@ -150,6 +150,17 @@ int ClassCommand(int argc, char** argv) {
   return start::ShowClass(files, form);
 }
 
+// A command's exit status `code`, or 1 where what it printed could not all be written (a full
+// disk): a CSV kept short must not look kept.
+int Written(int code) {
+  const bool flushed = std::fflush(stdout) == 0;
+  const int why = errno;
+  if (flushed && !std::ferror(stdout)) return code;
+  std::fprintf(stderr, "tessivar: the output cannot be written: %s\n",
+               flushed ? "a write failed" : std::strerror(why));
+  return code == 0 ? 1 : code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,13 +169,13 @@ int main(int argc, char** argv) {
 #endif
   std::string path, error;
   const bool placed = record::RecordPath(path, error);
-  if (argc > 1 && std::strcmp(argv[1], "--class") == 0) return ClassCommand(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--class") == 0) return Written(ClassCommand(argc, argv));
   if (argc > 1) {
     if (!placed) {
       std::fprintf(stderr, "tessivar: %s\n", host::Printable(error).c_str());
       return 2;
     }
-    return RecordCommand(argc, argv, path);
+    return Written(RecordCommand(argc, argv, path));
   }
   std::string unchosen;
   if (!host::CheckSettings(unchosen)) {  // before anything of the record is made

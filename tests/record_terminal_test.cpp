@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 
+#include "record/calendar.h"
 #include "record/store.h"
 #include "tests/support/pty.h"
 #include "tests/support/session.h"
@@ -496,4 +497,32 @@ TEST(RecordTerminal, AnswersWithoutAnEndAreRefusedAtOnce) {
     EXPECT_NE(dir.Read("out").find(c.said), std::string::npos) << dir.Read("out");
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("record.sqlite3")));
+}
+
+// What a command prints that cannot be written (a full disk) is a failure, said so: a CSV kept
+// short must not look kept.
+TEST(RecordTerminal, OutputThatCannotBeWrittenIsAFailure) {
+  TempDir dir;
+  const std::string record = dir.File("record.sqlite3");
+  const std::string when = record::UtcText(std::time(nullptr) - 86400);
+  dir.Write("ada.csv", "when,number,symbol,name,given,asked,answer,right\r\n" + when +
+                           ",26,Fe,Iron,name,number,26,1\r\n");
+  ASSERT_EQ(TessivarStatus(record, "--import " + dir.File("ada.csv")).second, 0);
+  for (const std::string& args :
+       {std::string("--progress"), std::string("--progress --csv"),
+        std::string("--progress --list"), "--class " + dir.File("ada.csv"),
+        "--class --csv " + dir.File("ada.csv")}) {
+    SCOPED_TRACE(args);
+    const int status =
+        std::system(("TESSIVAR_RECORD=" + record + " " + std::string(TESSIVAR_BUILD_DIR) +
+                     "/tessivar " + args + " >/dev/full 2>" + dir.File("err"))
+                        .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    // Why, where the last write tells (a write that failed before it may not).
+    const std::string err = dir.Read("err");
+    EXPECT_TRUE(err == "tessivar: the output cannot be written: No space left on device\n" ||
+                err == "tessivar: the output cannot be written: a write failed\n")
+        << err;
+  }
 }
