@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,20 @@ TEST(SystemTerminal, ARelativeTmpdirLeavesNothingBehind) {
   ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
   ASSERT_NO_FATAL_FAILURE(QuitAtTheMenu(tmux));
   EXPECT_EQ(RunFolders(elsewhere.File("scratch")), 0);
+}
+
+// A TMPDIR where no folder can be made is said so, in Tessivar's words, before anything runs.
+TEST(SystemTerminal, ATmpdirWithoutRoomIsSaidSo) {
+  TempDir elsewhere;
+  elsewhere.Write("a-file", "");
+  for (const std::string& tmpdir : {elsewhere.File("missing"), elsewhere.File("a-file")}) {
+    const int status = std::system(("TMPDIR=" + tmpdir + " " + std::string(TESSIVAR_BUILD_DIR) +
+                                    "/tessivar </dev/null >" + elsewhere.File("out") + " 2>&1")
+                                       .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1) << tmpdir;
+    EXPECT_EQ(elsewhere.Read("out"), "tessivar: the run's working folder cannot be made in " +
+                                         tmpdir + " (TMPDIR names where it is made)\n");
+  }
 }
 
 // A learner's record named relative to the folder the command starts in is kept there, not in
