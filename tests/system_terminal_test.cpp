@@ -64,17 +64,29 @@ TEST(SystemTerminal, ARelativeTmpdirLeavesNothingBehind) {
   EXPECT_EQ(RunFolders(elsewhere.File("scratch")), 0);
 }
 
-// A TMPDIR where no folder can be made is said so, in Tessivar's words, before anything runs.
-TEST(SystemTerminal, ATmpdirWithoutRoomIsSaidSo) {
+// What the command cannot use is said in Tessivar's words, as given (a backslash in it too),
+// before anything runs: a TMPDIR where no folder can be made, an argument it does not know.
+TEST(SystemTerminal, WhatTheCommandCannotUseIsSaidSo) {
   TempDir elsewhere;
   elsewhere.Write("a-file", "");
-  for (const std::string& tmpdir : {elsewhere.File("missing"), elsewhere.File("a-file")}) {
-    const int status = std::system(("TMPDIR=" + tmpdir + " " + std::string(TESSIVAR_BUILD_DIR) +
-                                    "/tessivar </dev/null >" + elsewhere.File("out") + " 2>&1")
+  const std::string made_in = "tessivar: the run's working folder cannot be made in ";
+  struct Case {
+    std::string run, said;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"TMPDIR=" + elsewhere.File("missing") + " tessivar",
+            made_in + elsewhere.File("missing") + " (TMPDIR names where it is made)\n", 1},
+           {"TMPDIR=" + elsewhere.File("a-file") + " tessivar",
+            made_in + elsewhere.File("a-file") + " (TMPDIR names where it is made)\n", 1},
+           {"tessivar 'a\\cb'", "tessivar: unknown argument \"a\\cb\" (see tessivar --help)\n",
+            2}}) {
+    SCOPED_TRACE(c.run);
+    const int status = std::system(("PATH=" + std::string(TESSIVAR_BUILD_DIR) + ":$PATH " + c.run +
+                                    " </dev/null >" + elsewhere.File("out") + " 2>&1")
                                        .c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 1) << tmpdir;
-    EXPECT_EQ(elsewhere.Read("out"), "tessivar: the run's working folder cannot be made in " +
-                                         tmpdir + " (TMPDIR names where it is made)\n");
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(elsewhere.Read("out"), c.said);
   }
 }
 
