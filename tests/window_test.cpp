@@ -146,16 +146,21 @@ host::Image Expected(const host::Screen& screen, const host::PsfFont& font, int 
 // KORVANE in a window on the X server, with its screen to be looked at as a PNG picture.
 class WindowRun {
  public:
-  WindowRun(const Xvfb& x, const TempDir& dir, const std::string& audio_env)
+  // `later_env` after the run's own settings (a TESSIVAR_SCREENSHOT of its own); what the
+  // program says on standard error goes to `stderr` in `dir`.
+  WindowRun(const Xvfb& x, const TempDir& dir, const std::string& audio_env,
+            const std::string& later_env = "")
       : xdo_("DISPLAY=" + x.display() + " xdotool "), shot_(dir.File("shot.png")) {
     // The X and GL libraries the window loads keep memory to the end, which a leak checker
     // would take for the program's; the headless runs check the program's own.
     const std::string env = "DISPLAY=" + x.display() + " TESSIVAR_FRONTEND=window " + audio_env +
-                            " ASAN_OPTIONS=detect_leaks=0 TESSIVAR_SCREENSHOT=" + shot_;
+                            " ASAN_OPTIONS=detect_leaks=0 TESSIVAR_SCREENSHOT=" + shot_ + " " +
+                            later_env;
     pid_ = ::fork();
     if (pid_ == 0) {
       if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
-      ::execl("/bin/sh", "sh", "-c", (env + " exec " + RunDir() + "/korvane </dev/null").c_str(),
+      ::execl("/bin/sh", "sh", "-c",
+              (env + " exec " + RunDir() + "/korvane </dev/null 2>stderr").c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -171,6 +176,7 @@ class WindowRun {
   }
   bool Key(const std::string& key) { return Shell(xdo_ + "key " + key) == 0; }
 
+  bool AskForScreenshot() { return SignalProcess(pid_, SIGUSR1); }
   bool Screenshot(host::Image& image) {
     ::unlink(shot_.c_str());
     if (!SignalProcess(pid_, SIGUSR1)) return false;
@@ -304,6 +310,18 @@ TEST_F(Window, WithItsSoundOnTheDiskDriver) {
   EXPECT_TRUE(window.Quit());
   const std::string sound = dir.Read("sound.raw");
   EXPECT_NE(sound.find_first_not_of('\0'), std::string::npos) << "no tone was written";
+}
+
+// A screenshot that cannot be written is said so, and the window lives on.
+TEST_F(Window, AScreenshotThatCannotBeWrittenIsSaidSo) {
+  const std::string shot = dir.File("no-such-folder/shot.png");
+  WindowRun window(x, dir, "SDL_AUDIODRIVER=dummy", "TESSIVAR_SCREENSHOT=" + shot);
+  ASSERT_TRUE(window.Focus());
+  ASSERT_TRUE(window.AskForScreenshot());
+  const std::string said = "tessivar: the screen cannot be written to " + shot + "\n";
+  EXPECT_TRUE(testing_support::Within(5, [&] { return dir.Read("stderr") == said; }))
+      << dir.Read("stderr");
+  EXPECT_TRUE(window.Quit());
 }
 
 TEST(WindowWithoutADisplay, TheTerminalTakesOver) {

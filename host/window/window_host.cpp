@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -178,8 +179,11 @@ void WindowHost::Present(const Frame& frame) {
     return;
   }
   const bool screenshot = TakeScreenshotRequest() && !screenshot_path_.empty();
-  if (screenshot) {
-    WritePng(RenderFrame(frame, font_, true, false, painter_.look()), screenshot_path_);
+  // Said behind the window, on the terminal it was started from; the window goes on.
+  if (screenshot &&
+      !WritePng(RenderFrame(frame, font_, true, false, painter_.look()), screenshot_path_)) {
+    std::fprintf(stderr, "tessivar: the screen cannot be written to %s\n",
+                 Printable(screenshot_path_).c_str());
   }
   ScreenPainter::Area area = painter_.Paint(frame, font_, NowMicros(), dirty_);
   if (area.empty()) return;  // nothing looks different
