@@ -150,8 +150,8 @@ int ClassCommand(int argc, char** argv) {
   return start::ShowClass(files, form);
 }
 
-// A command's exit status `code`, or 1 where what it printed could not all be written (a full
-// disk): a CSV kept short must not look kept.
+// The exit status `code` of a command whose output is what it was asked for, or 1 where that
+// could not all be written (a full disk): a CSV kept short must not look kept.
 int Written(int code) {
   const bool flushed = std::fflush(stdout) == 0;
   const int why = errno;
@@ -175,7 +175,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tessivar: %s\n", host::Printable(error).c_str());
       return 2;
     }
-    return Written(RecordCommand(argc, argv, path));
+    // What --progress prints is what it was asked for; --forget and --import only say what
+    // they did, which is done all the same.
+    const int code = RecordCommand(argc, argv, path);
+    return std::strcmp(argv[1], "--progress") == 0 ? Written(code) : code;
   }
   std::string unchosen;
   if (!host::CheckSettings(unchosen)) {  // before anything of the record is made
