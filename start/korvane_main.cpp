@@ -77,6 +77,18 @@ int Forget(const std::string& path, bool asked) {
   return 0;
 }
 
+// The exit status `code` of a command whose output is what it was asked for (--progress,
+// --class), or 1 where that could not all be written (a full disk): a CSV kept short must not
+// look kept. --forget and --import only say what they did, which is done all the same.
+int Written(int code) {
+  const bool flushed = std::fflush(stdout) == 0;
+  const int why = errno;
+  if (flushed && !std::ferror(stdout)) return code;
+  std::fprintf(stderr, "tessivar: the output cannot be written: %s\n",
+               flushed ? "a write failed" : std::strerror(why));
+  return code == 0 ? 1 : code;
+}
+
 // --progress [--csv | --list]: what the record holds, read only.
 int Progress(const std::string& path, const std::string& form) {
   record::Store store;
@@ -88,7 +100,7 @@ int Progress(const std::string& path, const std::string& form) {
   const auto rows = store.Answers();
   if (form == "--csv") {
     std::fputs(record::AnswersCsv(rows).c_str(), stdout);
-    return 0;
+    return Written(0);
   }
   const char* term = std::getenv("TERM");
   const bool colour = ::isatty(STDOUT_FILENO) && term && std::strcmp(term, "dumb") != 0 &&
@@ -98,7 +110,7 @@ int Progress(const std::string& path, const std::string& form) {
   const size_t width = start::ListWidth(form);
   start::ShowPaged(width > 0 ? record::ProgressList(summary, int(rows.size()), width)
                              : record::ProgressReport(summary, int(rows.size()), colour));
-  return 0;
+  return Written(0);
 }
 
 // --progress [--csv | --list] prints the record, --forget [--yes] deletes it, --import FILE adds
@@ -147,18 +159,7 @@ int ClassCommand(int argc, char** argv) {
                  "tessivar: --class [--csv | --list] FILE...: the files of the class's answers\n");
     return 2;
   }
-  return start::ShowClass(files, form);
-}
-
-// The exit status `code` of a command whose output is what it was asked for, or 1 where that
-// could not all be written (a full disk): a CSV kept short must not look kept.
-int Written(int code) {
-  const bool flushed = std::fflush(stdout) == 0;
-  const int why = errno;
-  if (flushed && !std::ferror(stdout)) return code;
-  std::fprintf(stderr, "tessivar: the output cannot be written: %s\n",
-               flushed ? "a write failed" : std::strerror(why));
-  return code == 0 ? 1 : code;
+  return Written(start::ShowClass(files, form));
 }
 
 }  // namespace
@@ -169,16 +170,13 @@ int main(int argc, char** argv) {
 #endif
   std::string path, error;
   const bool placed = record::RecordPath(path, error);
-  if (argc > 1 && std::strcmp(argv[1], "--class") == 0) return Written(ClassCommand(argc, argv));
+  if (argc > 1 && std::strcmp(argv[1], "--class") == 0) return ClassCommand(argc, argv);
   if (argc > 1) {
     if (!placed) {
       std::fprintf(stderr, "tessivar: %s\n", host::Printable(error).c_str());
       return 2;
     }
-    // What --progress prints is what it was asked for; --forget and --import only say what
-    // they did, which is done all the same.
-    const int code = RecordCommand(argc, argv, path);
-    return std::strcmp(argv[1], "--progress") == 0 ? Written(code) : code;
+    return RecordCommand(argc, argv, path);
   }
   std::string unchosen;
   if (!host::CheckSettings(unchosen)) {  // before anything of the record is made
