@@ -188,13 +188,11 @@ class Ours : public Schedule {
   record::ReviewSchedule schedule_;
 };
 
-// Greedy with the truth: the element whose turn now (right or wrong, as likely as the
-// learner's memory says) adds most to what the learner recalls on the day of the test.
-// The oracle plans: for each element, asking it now and up to kPlanned - 1 more times in the
-// turns that follow, the answers right or wrong as likely as the learner's true memory says;
-// it asks the element whose plan adds most to the recall on the day of the test for each turn
-// it takes, and plans again at the next turn. (One asking at a time cannot see that a memory
-// which grows with each right answer is worth building over several.)
+// The schedule that knows the learner's true memory. It plans: for each element, asking it now and
+// up to kPlanned - 1 more times in the turns that follow, the answers right or wrong as likely as
+// the learner's true memory says; it asks the element whose plan adds most to the recall on the day
+// of the test for each turn it takes, and plans again at the next turn. (One asking at a time
+// cannot see that a memory which grows with each right answer is worth building over several.)
 class Oracle : public Schedule {
  public:
   static constexpr int kPlanned = 4;
