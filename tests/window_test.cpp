@@ -179,7 +179,7 @@ class WindowRun {
   bool AskForScreenshot() { return SignalProcess(pid_, SIGUSR1); }
   bool Screenshot(host::Image& image) {
     ::unlink(shot_.c_str());
-    if (!SignalProcess(pid_, SIGUSR1)) return false;
+    if (!AskForScreenshot()) return false;
     // Written to a file of its own and renamed into place: there, it is whole.
     return testing_support::Within(2, [&] { return std::filesystem::exists(shot_); }) &&
            host::ReadPng(shot_, image);
