@@ -55,6 +55,28 @@ size_t RowsOf(const std::string& text, size_t columns) {
   return rows;
 }
 
+// `text` written to `pager` (run by the shell); the pager's wait status, or -1 where it could
+// not be started.
+int ThroughPager(const std::string& pager, const std::string& text) {
+  ::signal(SIGPIPE, SIG_IGN);  // a pager left early is no fault
+  // Ctrl-C and Ctrl-\ reach the pager too, which is still reading the terminal: this program
+  // waits for it to end rather than ending first and leaving it behind the shell's prompt. A
+  // caught signal is the default again in the pager, so one that ends at Ctrl-C still does.
+  struct sigaction wait_on = {}, old_int = {}, old_quit = {};
+  wait_on.sa_handler = [](int) {};
+  wait_on.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &wait_on, &old_int);
+  ::sigaction(SIGQUIT, &wait_on, &old_quit);
+  int status = -1;
+  if (FILE* out = ::popen(pager.c_str(), "w")) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    status = ::pclose(out);
+  }
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  return status;
+}
+
 }  // namespace
 
 TerminalSize OutputTerminal() {
@@ -80,12 +102,11 @@ void ShowPaged(const std::string& text) {
   if (!fits && !pager.empty() && pager != "cat") {
     ::setenv("LESS", "FRX", 0);
     std::fflush(stdout);
-    ::signal(SIGPIPE, SIG_IGN);  // a pager left early is no fault
-    if (FILE* out = ::popen(pager.c_str(), "w")) {
-      std::fwrite(text.data(), 1, text.size(), out);
-      // 127: the shell found no such pager.
-      const int status = ::pclose(out);
-      if (!(WIFEXITED(status) && WEXITSTATUS(status) == 127)) return;
+    // 127: the shell found no such pager; 126: it cannot run it.
+    const int status = ThroughPager(pager, text);
+    if (status != -1 &&
+        !(WIFEXITED(status) && (WEXITSTATUS(status) == 127 || WEXITSTATUS(status) == 126))) {
+      return;
     }
   }
   std::fputs(text.c_str(), stdout);

@@ -238,8 +238,8 @@ TEST(RecordTerminal, NoHomeNoRecordButASession) {
 
 // --progress on a terminal: where the report takes more rows than the terminal has (its lines
 // wrapped on a narrow one) it goes through the learner's pager ($PAGER, else less with LESS=FRX,
-// which stops at the first page and ends with q); where it fits, or with PAGER=cat, it is written
-// as it is.
+// which stops at the first page and ends with q, not with Ctrl-C); where it fits, or with
+// PAGER=cat, or where the pager cannot be run, it is written as it is.
 TEST(RecordTerminal, TheReportFitsTheTerminalOrGoesThroughThePager) {
   TempDir dir;
   const std::string progress = "TESSIVAR_RECORD=" + dir.File("record.sqlite3") + " " +
@@ -251,9 +251,14 @@ TEST(RecordTerminal, TheReportFitsTheTerminalOrGoesThroughThePager) {
     EXPECT_NE(dir.Read("paged").find("given the symbol  none asked yet"), std::string::npos);
   }
   {
-    Tmux pane("env -u PAGER -u LESS " + progress + kAfter, dir.path());
+    // Under bash, as a learner's shell, which goes on after a command that Ctrl-C did not end:
+    // Ctrl-C is less's, and the report waits for it rather than leaving it behind the prompt.
+    dir.Write("paged.sh", "env -u PAGER -u LESS " + progress + kAfter + "\n");
+    Tmux pane("bash paged.sh", dir.path());
     ASSERT_TRUE(pane.WaitFor("Period 1")) << pane.Capture();
     EXPECT_EQ(pane.Capture().find("EXIT="), std::string::npos) << "less waits at the first page";
+    pane.SendKeys("C-c");
+    EXPECT_FALSE(pane.WaitFor("EXIT=", 1)) << pane.Capture();
     pane.SendText("q");
     ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Capture();
   }
@@ -283,7 +288,10 @@ TEST(RecordTerminal, TheReportFitsTheTerminalOrGoesThroughThePager) {
     std::istringstream class_lines(class_list);
     for (std::string line; std::getline(class_lines, line);) EXPECT_LE(line.size(), 60u) << line;
   }
-  for (const std::string fits : {"PAGER='cat >tall' ", "PAGER=cat "}) {
+  // A pager that is not there or cannot be run: the report is written as it is.
+  dir.Write("not-a-program", "");
+  for (const std::string fits :
+       {"PAGER='cat >tall' ", "PAGER=cat ", "PAGER=no-such-pager ", "PAGER=./not-a-program "}) {
     const bool tall = fits.find("tall") != std::string::npos;
     Tmux pane(fits + progress + kAfter, dir.path(), 80, tall ? 60 : 25);
     ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Capture();
