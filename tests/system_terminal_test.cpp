@@ -79,7 +79,10 @@ TEST(SystemTerminal, WhatTheCommandCannotUseIsSaidSo) {
             made_in + elsewhere.File("missing") + " (TMPDIR names where it is made)\n", 1},
            {"TMPDIR=" + elsewhere.File("a-file") + " tessivar",
             made_in + elsewhere.File("a-file") + " (TMPDIR names where it is made)\n", 1},
-           {"tessivar 'a\\cb'", "tessivar: unknown argument \"a\\cb\" (see tessivar --help)\n",
+           {"tessivar 'a\\cb'", "tessivar: unknown argument \"a\\cb\" (see tessivar --help)\n", 2},
+           {"tessivar --window --progress",
+            "tessivar: --window takes no other argument, not \"--progress\" (see tessivar "
+            "--help)\n",
             2}}) {
     SCOPED_TRACE(c.run);
     const int status = std::system(("PATH=" + std::string(TESSIVAR_BUILD_DIR) + ":$PATH " + c.run +
