@@ -519,7 +519,7 @@ TEST(RecordTerminal, OutputThatCannotBeWrittenIsAFailure) {
   for (const std::string& args :
        {std::string("--progress"), std::string("--progress --csv"),
         std::string("--progress --list"), "--class " + dir.File("ada.csv"),
-        "--class --csv " + dir.File("ada.csv")}) {
+        "--class --csv " + dir.File("ada.csv"), std::string("--help"), std::string("--version")}) {
     SCOPED_TRACE(args);
     const int status =
         std::system(("TESSIVAR_RECORD=" + record + " " + std::string(TESSIVAR_BUILD_DIR) +

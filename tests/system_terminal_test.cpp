@@ -166,6 +166,9 @@ TEST(SystemTerminal, TheInstalledCommand) {
                               "TESSIVAR_FONT", "SDL_AUDIODRIVER", "Exit status"}) {
     EXPECT_NE(help.find(setting), std::string::npos) << setting;
   }
+  // Read on an 80-column terminal: no line wraps there.
+  std::istringstream help_lines(help);
+  for (std::string line; std::getline(help_lines, line);) EXPECT_LE(line.size(), 79u) << line;
   const testing_support::CommandResult version =
       testing_support::RunCommand(prefix.File("bin/tessivar") + " --version");
   EXPECT_EQ(version.status, 0);
