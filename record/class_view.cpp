@@ -179,15 +179,14 @@ std::vector<int> MostMissed(const ClassView& view) {
   return order;
 }
 
-// The learner's name cut to `width` columns (counting characters, not the bytes of UTF-8).
-std::string Cut(const std::string& name, size_t width) {
-  std::string out;
+// The learner's name in a column `width` wide; a longer one whole on a line of its own, the
+// column left blank under it: names that begin alike are never cut to one (columns count
+// characters, not the bytes of UTF-8).
+std::string NameColumn(const std::string& name, size_t width) {
   size_t columns = 0;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if ((name[i] & 0xC0) != 0x80 && ++columns > width) break;
-    out += name[i];
-  }
-  return out + std::string(width - std::min(width, columns), ' ');
+  for (char c : name) columns += (c & 0xC0) != 0x80;
+  if (columns > width) return name + "\n" + std::string(width, ' ');
+  return name + std::string(width - columns, ' ');
 }
 
 }  // namespace
@@ -242,11 +241,11 @@ std::string ClassReport(const ClassView& view, const std::vector<std::string>& l
   out += "\n" + MostMissedLine(view, kReportWidth) + "\n";
   out += "Learner                         Answers   Days  Known  Last day\n";
   for (const LearnerResult& l : view.learners) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%s %8lld %6d %6d  %s\n", Cut(l.name, 30).c_str(),
+    char figures[80];
+    std::snprintf(figures, sizeof figures, " %8lld %6d %6d  %s\n",
                   static_cast<long long>(l.answers), l.days, l.Known(),
                   DayText(l.last_day).c_str());
-    out += line;
+    out += NameColumn(l.name, 30) + figures;
   }
   return out + LeftOut(left_out, kReportWidth);
 }

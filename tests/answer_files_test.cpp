@@ -381,6 +381,20 @@ TEST(AnswerFiles, EachLearnerOfAClassHasANameOfTheirOwn) {
       {{"ada.csv", "./x/ada.csv", "x/./y/ada.csv"}, {"ada", "x/ada", "y/ada"}},
   };
   for (const Case& c : cases) EXPECT_EQ(record::LearnersOf(c.files), c.learners) << c.files[0];
+  // In the report's table a name longer than its column is whole on a line of its own, the
+  // figures under it: two names that begin alike are not cut to one.
+  const std::string anderson = "year9-chemistry-group-b-surname-Anderson",
+                    andersen = "year9-chemistry-group-b-surname-Andersen";
+  std::vector<record::LearnerResult> learners;
+  for (const std::string& name : {anderson, andersen, std::string("cy")}) {
+    learners.push_back(record::LearnerTally().Result(name, 0));
+  }
+  const std::string report = record::ClassReport(record::ClassOf(learners), {});
+  const std::string figures = std::string(30, ' ') + "        0      0      0  -\n";
+  EXPECT_NE(report.find("\n" + anderson + "\n" + figures + andersen + "\n" + figures + "cy" +
+                        std::string(28, ' ') + "        0"),
+            std::string::npos)
+      << report;
 }
 
 }  // namespace
