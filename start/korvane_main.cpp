@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,15 @@
 #endif
 
 namespace {
+
+// Whether the answer to a question is yes: y or yes, in any case, spaces around it or not.
+bool Yes(std::string answer) {
+  const size_t first = answer.find_first_not_of(" \t\r");
+  answer = first == std::string::npos ? "" : answer.substr(first);
+  answer.erase(answer.find_last_not_of(" \t\r") + 1);
+  for (char& c : answer) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return answer == "y" || answer == "yes";
+}
 
 // --forget: deletes the record at `path` (with its -wal and -shm) only where it is one. A link
 // is neither followed nor deleted: deleting it would leave the record, and following it would
@@ -61,7 +71,7 @@ int Forget(const std::string& path, bool asked) {
     std::printf("Delete the learner's record %s? [y/N] ", shown.c_str());
     std::fflush(stdout);
     std::string answer;
-    if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y")) {
+    if (!std::getline(std::cin, answer) || !Yes(answer)) {
       std::printf("The record is kept.\n");
       return 1;
     }

@@ -200,7 +200,8 @@ TEST(RecordTerminal, AKillLosesAtMostOneAndTwoSessionsBothRecord) {
 }
 
 // --forget deletes only a record: where there is none it says so; another file, a folder or
-// another program's database is refused with exit status 1 and left as it was.
+// another program's database is refused with exit status 1 and left as it was; without --yes,
+// only an answer of yes deletes it.
 TEST(RecordTerminal, ForgetDeletesOnlyARecord) {
   TempDir dir;
   dir.Write("notes.txt", "mine\n");
@@ -220,6 +221,33 @@ TEST(RecordTerminal, ForgetDeletesOnlyARecord) {
     EXPECT_TRUE(dir.Exists(c.name));
   }
   EXPECT_EQ(dir.Read("notes.txt"), "mine\n");
+  // Without --yes it asks: y or yes, in any case, deletes; anything else, or no answer, keeps it.
+  dir.Write("ada.csv", "when,number,symbol,name,given,asked,answer,right\r\n" +
+                           record::UtcText(std::time(nullptr)) +
+                           ",26,Fe,Iron,name,number,26,1\r\n");
+  struct Answer {
+    const char* typed;  // nullptr: the input ends
+    bool deleted;
+  };
+  for (const Answer a :
+       {Answer{"y", true}, Answer{"YES", true}, Answer{" Yes ", true}, Answer{"n", false},
+        Answer{"", false}, Answer{"yesterday", false}, Answer{nullptr, false}}) {
+    SCOPED_TRACE(a.typed ? a.typed : "(no answer)");
+    const std::string record = dir.File("record.sqlite3");
+    ASSERT_EQ(TessivarStatus(record, "--import " + dir.File("ada.csv")).second, 0);
+    const std::string input =
+        a.typed ? "printf '%s\\n' '" + std::string(a.typed) + "' | " : std::string("</dev/null ");
+    const int status =
+        std::system((input + "TESSIVAR_RECORD=" + record + " " + std::string(TESSIVAR_BUILD_DIR) +
+                     "/tessivar --forget >" + dir.File("out") + " 2>&1")
+                        .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), a.deleted ? 0 : 1);
+    EXPECT_NE(dir.Read("out").find(a.deleted ? "The learner's record is deleted.\n"
+                                             : "? [y/N] The record is kept.\n"),
+              std::string::npos)
+        << dir.Read("out");
+    EXPECT_EQ(dir.Exists("record.sqlite3"), !a.deleted);
+  }
 }
 
 // Without HOME (and no TESSIVAR_RECORD) the session runs all the same, and says at the end
