@@ -124,10 +124,8 @@ int ImportAnswers(const std::string& record, const std::string& path) {
   };
   // Typed or pasted at the terminal, the answers end where the learner says so.
   if (piped && ::isatty(STDIN_FILENO)) {
-    std::fputs(
-        "tessivar: reading the answers from the terminal: paste them, then press Ctrl-D "
-        "at the start of a line\n",
-        stderr);
+    std::fputs("tessivar: paste the answers here, then press Ctrl-D at the start of a line\n",
+               stderr);
   }
   if (!(piped ? record::ReadInPieces(stdin, feed, error)
               : record::ReadFileInPieces(path, feed, error))) {

@@ -431,13 +431,14 @@ TEST(RecordTerminal, AnswersFromAFileAndAClassView) {
             "2 answers of standard input added to the learner's record (0 of them in it "
             "already).\n");
   EXPECT_EQ(Tessivar(piped, "--progress --csv"), Tessivar(record, "--progress --csv"));
-  // Typed or pasted at a terminal: the learner is told how to end, and the lines are read to
-  // the Ctrl-D.
+  // Typed or pasted at a terminal: the learner is told how to end (in a line that fits 80
+  // columns), and the lines are read to the Ctrl-D.
   dir.Write("import.sh", "#!/bin/sh\nTESSIVAR_RECORD=" + dir.File("typed.sqlite3") + " exec " +
                              std::string(TESSIVAR_BUILD_DIR) + "/tessivar --import -\n");
   ::chmod(dir.File("import.sh").c_str(), 0755);
   PtyProgram typed(dir.File("import.sh"), dir.path());
-  EXPECT_TRUE(typed.ReadUntil("then press Ctrl-D at the start of a line\r\n", 10))
+  EXPECT_TRUE(typed.ReadUntil(
+      "tessivar: paste the answers here, then press Ctrl-D at the start of a line\r\n", 10))
       << typed.output();
   typed.Type("when,number,symbol,name,given,asked,answer,right\n" + when +
              ",26,Fe,Iron,name,number,26,1\n");
