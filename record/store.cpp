@@ -217,12 +217,36 @@ bool Store::Step(KeptStatement which, const char* sql) {
   return s.Done();
 }
 
+// What SQLite says of its last failure, with the system's word where a call of the system
+// failed under it ("disk I/O error" says nothing of a full disk).
+std::string Store::Why() const {
+  std::string why = sqlite3_errmsg(db_);
+  const int code = sqlite3_extended_errcode(db_);
+  const int system = sqlite3_system_errno(db_);
+  if (system != 0 && ((code & 0xFF) == SQLITE_IOERR || (code & 0xFF) == SQLITE_CANTOPEN ||
+                      (code & 0xFF) == SQLITE_FULL)) {
+    why += std::string(" (") + std::strerror(system) + ")";
+  }
+  return why;
+}
+
 void Store::Fail(const char* what) {
   if (failure_.empty()) {
-    const std::string why = db_ ? sqlite3_errmsg(db_) : "it cannot be opened";
+    const std::string why = db_ ? Why() : "it cannot be opened";
     failure_ = *what ? std::string(what) + ": " + why : why;
   }
   Close();
+}
+
+// A transaction that failed: what failed and why, taken before the rollback (whose own failure,
+// "no transaction is active" where SQLite has already rolled back, would say nothing), then the
+// rollback, and the record closed.
+void Store::FailAndRollBack(const char* what) {
+  if (db_) {
+    if (failure_.empty()) failure_ = std::string(what) + ": " + Why();
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  Fail(what);
 }
 
 bool Store::Execute(const char* sql) {
@@ -423,11 +447,7 @@ bool Store::Migrate() {
     ok = sqlite3_exec(db_, stamp.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   if (ok && Execute("COMMIT")) return true;
-  if (db_) {
-    failure_ = std::string("bring it up to date: ") + sqlite3_errmsg(db_);
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  Fail("");
+  FailAndRollBack("bring it up to date");
   return false;
 }
 
@@ -492,10 +512,7 @@ void Store::Answer(const Element& element, Kind given, Kind asked, const std::st
     Take(facts_[size_t(review.fact.Index())], model_, review, turn);
     ok = ok && SaveFact(review.fact);
   }
-  if (!ok || !Step(KeptStatement::Commit, "COMMIT")) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return Fail("keep an answer");
-  }
+  if (!ok || !Step(KeptStatement::Commit, "COMMIT")) return FailAndRollBack("keep an answer");
   if (schedule_) schedule_->Take(review);
 }
 
@@ -523,11 +540,7 @@ int64_t Store::Import(std::vector<AnswerRow> rows) {
   ok = ok && Execute("COMMIT");
   if (db_) sqlite3_busy_timeout(db_, kBusyMillis);
   if (!ok) {
-    if (db_) {
-      failure_ = std::string("add the answers: ") + sqlite3_errmsg(db_);
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    Fail("");
+    FailAndRollBack("add the answers");
     return -1;
   }
   schedule_.reset();

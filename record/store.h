@@ -88,7 +88,9 @@ class Store : public Recorder {
   bool SaveFact(const Fact& fact);
   void LoadSchedule();
   bool Execute(const char* sql);
+  std::string Why() const;
   void Fail(const char* what);
+  void FailAndRollBack(const char* what);
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* kept_[size_t(KeptStatement::Count)] = {};

@@ -138,6 +138,61 @@ TEST(LearnerRecord, RecordsThatCannotBeKept) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere")));
 }
 
+// SQLite's calls of the system failing as on a full disk.
+ssize_t FullDiskWrite(int, const void*, size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+ssize_t FullDiskPwrite(int, const void*, size_t, off_t) {
+  errno = ENOSPC;
+  return -1;
+}
+int FullDiskTruncate(int, off_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+// A record that cannot be written on a full disk says so: SQLite's word for the failure, taken
+// before the rollback, and the system's where a call of it failed under SQLite's "disk I/O
+// error".
+TEST(LearnerRecord, AFullDiskIsSaidSo) {
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  const auto fail = [vfs](const std::vector<const char*>& calls) {
+    for (const char* call : calls) {
+      const std::string name = call;
+      vfs->xSetSystemCall(vfs, call,
+                          name == "write" ? reinterpret_cast<sqlite3_syscall_ptr>(&FullDiskWrite)
+                          : name == "ftruncate"
+                              ? reinterpret_cast<sqlite3_syscall_ptr>(&FullDiskTruncate)
+                              : reinterpret_cast<sqlite3_syscall_ptr>(&FullDiskPwrite));
+    }
+  };
+  const auto restore = [vfs](const std::vector<const char*>& calls) {
+    for (const char* call : calls) vfs->xSetSystemCall(vfs, call, nullptr);
+  };
+  TempDir dir;
+  {  // an answer in a record made before
+    record::Store store;
+    ASSERT_TRUE(store.Open(dir.File("record.sqlite3"))) << store.failure();
+    store.Answer(kIron, Kind::Name, Kind::Number, "26", true);
+    ASSERT_TRUE(store.failure().empty()) << store.failure();
+    fail({"write", "pwrite", "pwrite64"});
+    store.Answer(kGold, Kind::Name, Kind::Number, "79", true);
+    restore({"write", "pwrite", "pwrite64"});
+    EXPECT_EQ(store.failure(), "keep an answer: database or disk is full");
+  }
+  {  // a new record
+    fail({"ftruncate"});
+    record::Store store;
+    const bool opened = store.Open(dir.File("new.sqlite3"));
+    store.Answer(kIron, Kind::Name, Kind::Number, "26", true);
+    restore({"ftruncate"});
+    EXPECT_FALSE(opened && store.failure().empty());
+    EXPECT_NE(store.failure().find("(No space left on device)"), std::string::npos)
+        << store.failure();
+  }
+}
+
 TEST(LearnerRecord, AReadOnlyRecordCannotBeKept) {
   if (::geteuid() == 0) GTEST_SKIP() << "as root every file can be written";
   TempDir dir;
