@@ -156,19 +156,18 @@ int FullDiskTruncate(int, off_t) {
 // before the rollback, and the system's where a call of it failed under SQLite's "disk I/O
 // error".
 TEST(LearnerRecord, AFullDiskIsSaidSo) {
+  using Calls = std::vector<std::pair<const char*, sqlite3_syscall_ptr>>;
+  const auto fake = [](auto* call) { return reinterpret_cast<sqlite3_syscall_ptr>(call); };
+  const Calls writes = {{"write", fake(&FullDiskWrite)},
+                        {"pwrite", fake(&FullDiskPwrite)},
+                        {"pwrite64", fake(&FullDiskPwrite)}},
+              truncates = {{"ftruncate", fake(&FullDiskTruncate)}};
   sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-  const auto fail = [vfs](const std::vector<const char*>& calls) {
-    for (const char* call : calls) {
-      const std::string name = call;
-      vfs->xSetSystemCall(vfs, call,
-                          name == "write" ? reinterpret_cast<sqlite3_syscall_ptr>(&FullDiskWrite)
-                          : name == "ftruncate"
-                              ? reinterpret_cast<sqlite3_syscall_ptr>(&FullDiskTruncate)
-                              : reinterpret_cast<sqlite3_syscall_ptr>(&FullDiskPwrite));
-    }
+  const auto fail = [vfs](const Calls& calls) {
+    for (const auto& [call, failing] : calls) vfs->xSetSystemCall(vfs, call, failing);
   };
-  const auto restore = [vfs](const std::vector<const char*>& calls) {
-    for (const char* call : calls) vfs->xSetSystemCall(vfs, call, nullptr);
+  const auto restore = [vfs](const Calls& calls) {
+    for (const auto& [call, failing] : calls) vfs->xSetSystemCall(vfs, call, nullptr);
   };
   TempDir dir;
   {  // an answer in a record made before
@@ -176,17 +175,17 @@ TEST(LearnerRecord, AFullDiskIsSaidSo) {
     ASSERT_TRUE(store.Open(dir.File("record.sqlite3"))) << store.failure();
     store.Answer(kIron, Kind::Name, Kind::Number, "26", true);
     ASSERT_TRUE(store.failure().empty()) << store.failure();
-    fail({"write", "pwrite", "pwrite64"});
+    fail(writes);
     store.Answer(kGold, Kind::Name, Kind::Number, "79", true);
-    restore({"write", "pwrite", "pwrite64"});
+    restore(writes);
     EXPECT_EQ(store.failure(), "keep an answer: database or disk is full");
   }
   {  // a new record
-    fail({"ftruncate"});
+    fail(truncates);
     record::Store store;
     const bool opened = store.Open(dir.File("new.sqlite3"));
     store.Answer(kIron, Kind::Name, Kind::Number, "26", true);
-    restore({"ftruncate"});
+    restore(truncates);
     EXPECT_FALSE(opened && store.failure().empty());
     EXPECT_NE(store.failure().find("(No space left on device)"), std::string::npos)
         << store.failure();
