@@ -217,6 +217,24 @@ bool Store::Step(KeptStatement which, const char* sql) {
   return s.Done();
 }
 
+// A record is in WAL mode, where every SQLite connection holds a read lock on the bytes of the
+// database file that stand for shared locks (after the pending and reserved bytes of the lock
+// page, 1 GiB in) for as long as it is open: a write lock there is what no open connection
+// would allow. F_GETLK only asks; it takes nothing.
+bool Store::InUse(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  constexpr off_t kSharedFirst = 0x40000000 + 2, kSharedBytes = 510;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kSharedFirst;
+  lock.l_len = kSharedBytes;
+  const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 // What SQLite says of its last failure, with the system's word where a call of the system
 // failed under it ("disk I/O error" says nothing of a full disk).
 std::string Store::Why() const {

@@ -62,6 +62,9 @@ class Store : public Recorder {
   std::vector<int> ShownCounts();
   // Every fact's state, by Fact::Index().
   const std::vector<FactState>& Facts() const { return facts_; }
+  // Whether a program (another session, --import) has the record at `path` open now; never
+  // asked of a record this program has open.
+  static bool InUse(const std::string& path);
   // Why the record could not be kept ("" while all is well).
   const std::string& failure() const { return failure_; }
   void UseReview(bool review) { review_ = review; }

@@ -67,6 +67,15 @@ int Forget(const std::string& path, bool asked) {
       return 1;
     }
   }
+  // Deleted under a session, the record would take that session's answers with it, unsaid.
+  if (record::Store::InUse(path)) {
+    std::fprintf(
+        stderr,
+        "tessivar: %s is not deleted: it is open in a session of Tessivar or another program "
+        "(end that first)\n",
+        shown.c_str());
+    return 1;
+  }
   if (!asked) {
     std::printf("Delete the learner's record %s? [y/N] ", shown.c_str());
     std::fflush(stdout);

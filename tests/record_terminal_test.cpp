@@ -200,8 +200,8 @@ TEST(RecordTerminal, AKillLosesAtMostOneAndTwoSessionsBothRecord) {
 }
 
 // --forget deletes only a record: where there is none it says so; another file, a folder or
-// another program's database is refused with exit status 1 and left as it was; without --yes,
-// only an answer of yes deletes it.
+// another program's database is refused with exit status 1 and left as it was, and so is a
+// record a session has open; without --yes, only an answer of yes deletes it.
 TEST(RecordTerminal, ForgetDeletesOnlyARecord) {
   TempDir dir;
   dir.Write("notes.txt", "mine\n");
@@ -221,6 +221,19 @@ TEST(RecordTerminal, ForgetDeletesOnlyARecord) {
     EXPECT_TRUE(dir.Exists(c.name));
   }
   EXPECT_EQ(dir.Read("notes.txt"), "mine\n");
+  // Not while a session has the record open: deleted under it, the session's later answers
+  // would go with it, unsaid.
+  {
+    record::Store session;
+    ASSERT_TRUE(session.Open(dir.File("open.sqlite3"))) << session.failure();
+    const auto open = TessivarStatus(dir.File("open.sqlite3"), "--forget --yes");
+    EXPECT_EQ(open.first, "tessivar: " + dir.File("open.sqlite3") +
+                              " is not deleted: it is open in a session of Tessivar or another "
+                              "program (end that first)\n");
+    EXPECT_EQ(open.second, 1);
+    EXPECT_TRUE(dir.Exists("open.sqlite3"));
+  }
+  EXPECT_EQ(TessivarStatus(dir.File("open.sqlite3"), "--forget --yes").second, 0);
   // Without --yes it asks: y or yes, in any case, deletes; anything else, or no answer, keeps it.
   dir.Write("ada.csv", "when,number,symbol,name,given,asked,answer,right\r\n" +
                            record::UtcText(std::time(nullptr)) +
