@@ -202,8 +202,10 @@ std::string ChanceNote(const char* where, size_t width) {
   return Wrapped(std::string(where) +
                      "the chance, in %, that you recall it now (what you answered less than a "
                      "day ago counted as a day old: what was just shown stays in mind a while). "
-                     "An element you learn here has its chance once you have answered questions "
-                     "on another day: until then, how long you keep what you learn is not known.",
+                     "An element you learn here has its chance once you have answered " +
+                     std::to_string(ReviewSchedule::kJudgedAfter) +
+                     " questions half a day or more after you last met them: until then, how "
+                     "long you keep what you learn is not known.",
                  0, width);
 }
 
