@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -93,18 +94,27 @@ TEST(SystemTerminal, WhatTheCommandCannotUseIsSaidSo) {
   }
 }
 
-// A learner's record named relative to the folder the command starts in is kept there, not in
-// the run's own folder that goes at the end.
-TEST(SystemTerminal, ARelativeRecordIsKeptWhereTheCommandStarted) {
+// Files named relative to the folder the command starts in are taken there, not in the run's
+// own folder that goes at the end: the learner's record is kept there, and the window's font
+// is read from there (here a file that is no font, said so by its name; without a display the
+// terminal takes over).
+TEST(SystemTerminal, RelativeNamesAreTakenWhereTheCommandStarted) {
   TempDir elsewhere;
+  elsewhere.Write("notes.txt", "not a font\n");
   Tmux tmux(
-      "TESSIVAR_RECORD=mine.sqlite3 " + std::string(TESSIVAR_BUILD_DIR) + "/tessivar" + kAfter,
+      "env -u DISPLAY -u WAYLAND_DISPLAY TESSIVAR_FRONTEND=window TESSIVAR_FONT=notes.txt "
+      "TESSIVAR_RECORD=mine.sqlite3 " +
+          std::string(TESSIVAR_BUILD_DIR) + "/tessivar" + kAfter,
       elsewhere.path());
   ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 10)) << tmux.Capture();
   tmux.SendText("x");
   ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
   ASSERT_NO_FATAL_FAILURE(QuitAtTheMenu(tmux));
   EXPECT_TRUE(elsewhere.Exists("mine.sqlite3"));
+  std::string screen = tmux.Capture();
+  screen.erase(std::remove(screen.begin(), screen.end(), '\n'), screen.end());
+  EXPECT_NE(screen.find(elsewhere.File("notes.txt") + " is not a PSF font"), std::string::npos)
+      << screen;
 }
 
 TEST(SystemTerminal, TwoRunsAtOnce) {
