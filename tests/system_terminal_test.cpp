@@ -95,15 +95,15 @@ TEST(SystemTerminal, WhatTheCommandCannotUseIsSaidSo) {
 }
 
 // Files named relative to the folder the command starts in are taken there, not in the run's
-// own folder that goes at the end: the learner's record is kept there, and the window's font
-// is read from there (here a file that is no font, said so by its name; without a display the
-// terminal takes over).
+// own folder that goes at the end: the learner's record and the sound of SDL's disk driver are
+// kept there, and the window's font is read from there (here a file that is no font, said so
+// by its name; without a display the terminal takes over).
 TEST(SystemTerminal, RelativeNamesAreTakenWhereTheCommandStarted) {
   TempDir elsewhere;
   elsewhere.Write("notes.txt", "not a font\n");
   Tmux tmux(
       "env -u DISPLAY -u WAYLAND_DISPLAY TESSIVAR_FRONTEND=window TESSIVAR_FONT=notes.txt "
-      "TESSIVAR_RECORD=mine.sqlite3 " +
+      "TESSIVAR_RECORD=mine.sqlite3 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw " +
           std::string(TESSIVAR_BUILD_DIR) + "/tessivar" + kAfter,
       elsewhere.path());
   ASSERT_TRUE(tmux.WaitFor("The flashing brackets", 10)) << tmux.Capture();
@@ -111,6 +111,8 @@ TEST(SystemTerminal, RelativeNamesAreTakenWhereTheCommandStarted) {
   ASSERT_TRUE(tmux.WaitFor("Beep Sounds are ON"));
   ASSERT_NO_FATAL_FAILURE(QuitAtTheMenu(tmux));
   EXPECT_TRUE(elsewhere.Exists("mine.sqlite3"));
+  EXPECT_NE(elsewhere.Read("sound.raw").find_first_not_of('\0'), std::string::npos)
+      << "the tones are written where the command started";
   std::string screen = tmux.Capture();
   screen.erase(std::remove(screen.begin(), screen.end(), '\n'), screen.end());
   EXPECT_NE(screen.find(elsewhere.File("notes.txt") + " is not a PSF font"), std::string::npos)
