@@ -121,9 +121,11 @@ int Progress(const std::string& path, const std::string& form) {
     std::fputs(record::AnswersCsv(rows).c_str(), stdout);
     return Written(0);
   }
-  const char* term = std::getenv("TERM");
+  // The marks in colour on a terminal that has them, unless NO_COLOR is set to anything but
+  // nothing (no-color.org).
+  const char *term = std::getenv("TERM"), *no_colour = std::getenv("NO_COLOR");
   const bool colour = ::isatty(STDOUT_FILENO) && term && std::strcmp(term, "dumb") != 0 &&
-                      std::getenv("NO_COLOR") == nullptr;
+                      (no_colour == nullptr || *no_colour == '\0');
   const record::Summary summary =
       record::Summarize(rows, store.Facts(), store.ShownCounts(), record::Now());
   const size_t width = start::ListWidth(form);

@@ -341,6 +341,24 @@ TEST(RecordTerminal, TheReportFitsTheTerminalOrGoesThroughThePager) {
   }
 }
 
+// On a terminal the marks are in colour, unless NO_COLOR is set to anything but nothing.
+TEST(RecordTerminal, TheMarksAreInColourUnlessNoColourIsSet) {
+  TempDir dir;
+  for (const auto& [setting, coloured] : std::vector<std::pair<std::string, bool>>{
+           {"-u NO_COLOR", true}, {"NO_COLOR=", true}, {"NO_COLOR=1", false}}) {
+    SCOPED_TRACE(setting);
+    dir.Write("progress.sh", "#!/bin/sh\nexec env " + setting +
+                                 " PAGER=cat TESSIVAR_RECORD=" + dir.File("record.sqlite3") + " " +
+                                 std::string(TESSIVAR_BUILD_DIR) + "/tessivar --progress\n");
+    ::chmod(dir.File("progress.sh").c_str(), 0755);
+    PtyProgram progress(dir.File("progress.sh"), dir.path());
+    ASSERT_TRUE(progress.ReadUntil("none asked yet", 10)) << progress.output();
+    EXPECT_EQ(progress.output().find("\x1b[90m") != std::string::npos, coloured);
+    EXPECT_EQ(progress.output().find("\x1b[") != std::string::npos, coloured);
+    EXPECT_EQ(progress.Wait(10), 0);
+  }
+}
+
 // A record somewhere the learner may read but not write (a folder of another's, a read-only
 // mount, a backup), in WAL mode as every record is: --progress shows it, --forget says why it
 // cannot delete it; a record in a folder the learner may not enter cannot be reached, said
