@@ -377,7 +377,7 @@ std::string ProgressJson(const Summary& summary) {
            std::to_string(summary.shares[g].first) + "," +
            std::to_string(summary.shares[g].second) + "]";
   }
-  return out + "}}";
+  return out + "},\"judged_after\":" + std::to_string(ReviewSchedule::kJudgedAfter) + "}";
 }
 
 std::string AnswersJson(const std::vector<AnswerRow>& rows) {

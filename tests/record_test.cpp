@@ -781,6 +781,8 @@ TEST(LearnerRecord, WhereTheLearnerStands) {
   EXPECT_NE(json.find("\"symbols\":[\"H\",\"He\",\"Li\""), std::string::npos);
   EXPECT_NE(json.find("\"today\":{\"answers\":12,\"missed\":3},\"due_tomorrow\":3"),
             std::string::npos);
+  // How many answers after half a day a chance waits for, as the page's note tells it.
+  EXPECT_EQ(json.substr(json.size() - 19), ",\"judged_after\":20}") << json;
 }
 
 // What was missed at its last answer is never shown as likely as what is known, whatever the

@@ -375,8 +375,8 @@ function tessivarRecordPart({ say, remember, remembered, params }) {
     const note = document.createElement('p');
     note.textContent = 'A chance counts what you answered less than a day ago as a day old: what was just ' +
       'shown stays in mind a while. An element you learn here has its chance once you have answered ' +
-      '20 questions half a day or more after you last met them: until then, how long you keep what ' +
-      'you learn is not known. ' +
+      `${p.judged_after} questions half a day or more after you last met them: until then, how long ` +
+      'you keep what you learn is not known. ' +
       'The record stays in this browser: nothing is sent anywhere.';
     progressBox.replaceChildren(table, counts, today, missed, shares, link, addAnswers, imported, note);
   }
