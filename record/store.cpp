@@ -22,7 +22,7 @@ namespace {
 // How long a write waits for another session's, at most: a screen never waits longer. Opening
 // the record (once a session, at its first answer or screen) may wait longer, for sessions that
 // start together each bring an old record up to date or change its journal in turn.
-constexpr int kBusyMillis = 200, kOpenBusyMillis = 2000;
+constexpr int kBusyMillis = 200, kOpenBusyMillis = 2000, kFinishBusyMillis = 10000;
 
 // The first schema (version 1) kept the answers without the element's symbol and name, and
 // no screens; version 2 adds them; version 3 the memory of each fact.
@@ -195,6 +195,7 @@ Store::Store() : facts_(kFactSlots) {}
 // Closed with sqlite3_close_v2: a statement still open (a failure met in its midst) closes
 // the connection when it is finalized.
 Store::~Store() {
+  Finish();
   Close();
 }
 
@@ -519,19 +520,71 @@ void Store::Answer(const Element& element, Kind given, Kind asked, const std::st
   if (!Opened()) return;
   const int64_t at = Now();
   const Review review{at, CalendarDay(at), {element.number, given, asked}, right};
-  if (!Step(KeptStatement::Begin, "BEGIN IMMEDIATE")) return Fail("keep an answer");
-  bool ok = InsertAnswer({at, element.number, element.symbol, element.name, KindName(given),
-                          KindName(asked), typed, right});
-  const int64_t turn = turns_.Of(sqlite3_last_insert_rowid(db_), review);
-  if (ok && element.number >= 1 && element.number <= kElements) {
-    // Another session may have answered it since: its state as the record has it now.
-    facts_[size_t(review.fact.Index())] = FactState{};
-    ok = LoadFact(review.fact);
-    Take(facts_[size_t(review.fact.Index())], model_, review, turn);
-    ok = ok && SaveFact(review.fact);
-  }
-  if (!ok || !Step(KeptStatement::Commit, "COMMIT")) return FailAndRollBack("keep an answer");
+  waiting_answers_.push_back({{at, element.number, element.symbol, element.name, KindName(given),
+                               KindName(asked), typed, right},
+                              review});
   if (schedule_) schedule_->Take(review);
+  KeepWaiting();
+}
+
+// Whether SQLite's last failure was the record held by another program's write beyond the wait.
+bool Store::Busy() const {
+  return db_ && (sqlite3_errcode(db_) & 0xFF) == SQLITE_BUSY;
+}
+
+// The answers and screens waiting kept, in their order, each answer in a transaction of its own.
+// Where another program holds the record to write beyond the wait (an import of many answers),
+// they wait on in memory for the next answer or screen, or the end (Finish): the screen is
+// never held up, and nothing is lost. Any other failure closes the record, said once.
+void Store::KeepWaiting() {
+  while (db_ && !waiting_answers_.empty()) {
+    const auto& [row, review] = waiting_answers_.front();
+    if (!Step(KeptStatement::Begin, "BEGIN IMMEDIATE")) {
+      if (!Busy()) Fail("keep an answer");
+      return;
+    }
+    bool ok = InsertAnswer(row);
+    const int64_t turn = turns_.Of(sqlite3_last_insert_rowid(db_), review);
+    if (ok && row.number >= 1 && row.number <= kElements) {
+      // Another session may have answered it since: its state as the record has it now.
+      facts_[size_t(review.fact.Index())] = FactState{};
+      ok = LoadFact(review.fact);
+      Take(facts_[size_t(review.fact.Index())], model_, review, turn);
+      ok = ok && SaveFact(review.fact);
+    }
+    if (!ok || !Step(KeptStatement::Commit, "COMMIT")) return FailAndRollBack("keep an answer");
+    waiting_answers_.erase(waiting_answers_.begin());
+  }
+  while (db_ && !waiting_shown_.empty()) {
+    const auto& [at, number, how] = waiting_shown_.front();
+    bool kept = false;
+    {  // the kept statement made ready again before a failure closes the record
+      Statement s(
+          Kept(KeptStatement::InsertShown, "INSERT INTO shown (at, number, how) VALUES (?, ?, ?)"));
+      s.Bind(1, at);
+      s.Bind(2, int64_t(number));
+      s.Bind(3, how);
+      kept = s.Done();
+    }
+    if (!kept) {
+      if (!Busy()) Fail("keep a screen shown");
+      return;
+    }
+    waiting_shown_.erase(waiting_shown_.begin());
+  }
+}
+
+void Store::Finish() {
+  if (!db_ || (waiting_answers_.empty() && waiting_shown_.empty())) return;
+  sqlite3_busy_timeout(db_, kFinishBusyMillis);
+  KeepWaiting();
+  if (db_ && !waiting_answers_.empty()) {
+    failure_ = std::to_string(waiting_answers_.size()) +
+               (waiting_answers_.size() == 1 ? " answer was" : " answers were") +
+               " not kept: another program held the record to write for longer than " +
+               std::to_string(kFinishBusyMillis / 1000) + " s";
+    Close();
+  }
 }
 
 bool Store::InsertAnswer(const AnswerRow& row) {
@@ -619,16 +672,8 @@ bool Store::LoadFact(const Fact& fact) {
 
 void Store::Shown(const Element& element, const char* how) {
   if (!Opened()) return;
-  bool kept = false;
-  {  // the kept statement made ready again before a failure closes the record
-    Statement s(
-        Kept(KeptStatement::InsertShown, "INSERT INTO shown (at, number, how) VALUES (?, ?, ?)"));
-    s.Bind(1, Now());
-    s.Bind(2, int64_t(element.number));
-    s.Bind(3, std::string(how));
-    kept = s.Done();
-  }
-  if (!kept) Fail("keep a screen shown");
+  waiting_shown_.push_back({Now(), element.number, how});
+  KeepWaiting();
 }
 
 std::vector<AnswerRow> Store::Answers() {
@@ -669,6 +714,7 @@ void Store::LoadSchedule() {
   }
   std::reverse(latest.begin(), latest.end());
   schedule_ = ScheduleFrom(latest, facts_);
+  for (const auto& [row, review] : waiting_answers_) schedule_->Take(review);
 }
 
 int Store::ReviewPick(int low, int high, Kind given) {

@@ -1,9 +1,9 @@
 // The learner's record on disk: an SQLite database of the answers, the element screens shown
 // and the memory of every fact asked, each answer kept in a transaction of its own as it
-// comes. Two sessions at once both write (WAL, a busy timeout); one that cannot keep it
-// (damaged, locked too long, a full disk, no right to write) stops trying and says so once,
-// and the screens go on as before. A record carries its own mark: a file that is not one is
-// never written.
+// comes. Two sessions at once both write (WAL, a busy timeout); what another program's long
+// write holds up waits in memory to be kept after it. One that cannot keep it (damaged, a full
+// disk, no right to write) stops trying and says so once, and the screens go on as before. A record
+// carries its own mark: a file that is not one is never written.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +65,9 @@ class Store : public Recorder {
   // Whether a program (another session, --import) has the record at `path` open now; never
   // asked of a record this program has open.
   static bool InUse(const std::string& path);
+  // Keeps what waits to be kept (the record was held by another program's write), waiting for
+  // it up to 10 s: at the end of a session, before failure() is told. The destructor does it too.
+  void Finish();
   // Why the record could not be kept ("" while all is well).
   const std::string& failure() const { return failure_; }
   void UseReview(bool review) { review_ = review; }
@@ -94,6 +97,8 @@ class Store : public Recorder {
   std::string Why() const;
   void Fail(const char* what);
   void FailAndRollBack(const char* what);
+  bool Busy() const;
+  void KeepWaiting();
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* kept_[size_t(KeptStatement::Count)] = {};
@@ -102,6 +107,14 @@ class Store : public Recorder {
   fsrs::Model model_;
   std::vector<FactState> facts_;
   Turns turns_;
+  // What waits to be kept, in its order (KeepWaiting).
+  struct WaitingShown {
+    int64_t at;
+    int number;
+    std::string how;
+  };
+  std::vector<std::pair<AnswerRow, Review>> waiting_answers_;
+  std::vector<WaitingShown> waiting_shown_;
   std::unique_ptr<ReviewSchedule> schedule_;  // made at the first pick
 };
 

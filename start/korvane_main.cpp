@@ -214,7 +214,10 @@ int main(int argc, char** argv) {
   }
   const int code = start::RunOnFrontEnd(KorvaneMain);
   record::UseRecorder(nullptr);
-  if (placed && !path.empty()) store.Opened();  // a record that cannot be kept is said all the same
+  if (placed && !path.empty()) {
+    store.Opened();  // a record that cannot be kept is said all the same
+    store.Finish();
+  }
   if (!placed) {
     std::fprintf(stderr, "tessivar: the learner's answers were not kept: %s\n",
                  host::Printable(error).c_str());

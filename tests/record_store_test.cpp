@@ -9,9 +9,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "record/answer_csv.h"
 #include "record/store.h"
@@ -396,6 +398,45 @@ TEST(LearnerRecord, TwoSessionsWritingAtOnceBothKeepTheirs) {
   EXPECT_EQ(first.failure(), "");
   EXPECT_EQ(second.failure(), "");
   EXPECT_EQ(first.Answers().size(), 2u);
+}
+
+// Another program holding the record to write for longer than an answer waits (an import of
+// many answers): the session's answers and screens wait in memory, the screen never held up,
+// and are kept in their order once it is free, at the next answer or at the session's end.
+TEST(LearnerRecord, AnswersWaitForARecordHeldByAnotherWrite) {
+  TempDir dir;
+  const std::string path = dir.File("record.sqlite3");
+  record::Store session;
+  ASSERT_TRUE(session.Open(path));
+  session.Answer(kIron, Kind::Name, Kind::Number, "26", true);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  const auto hold = [other] {
+    return sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  const auto release = [other] { sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr); };
+  ASSERT_TRUE(hold());
+  const auto before = std::chrono::steady_clock::now();
+  session.Answer(kGold, Kind::Name, Kind::Number, "79", false);
+  session.Shown(kGold, "find");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  release();
+  session.Answer(kGold, Kind::Name, Kind::Symbol, "Au", true);  // the waiting ones first
+  ASSERT_TRUE(hold());
+  session.Answer(kIron, Kind::Name, Kind::Symbol, "Fe", true);
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    release();
+  });
+  session.Finish();  // waits for it
+  later.join();
+  sqlite3_close(other);
+  EXPECT_EQ(session.failure(), "");
+  std::vector<std::string> kept;
+  for (const record::AnswerRow& row : session.Answers()) kept.push_back(row.answer);
+  EXPECT_EQ(kept, (std::vector<std::string>{"26", "79", "Au", "Fe"}));
+  EXPECT_EQ(session.ShownCounts()[79], 1);
+  EXPECT_EQ(session.Facts()[size_t(record::Fact{79, Kind::Name, Kind::Number}.Index())].lapses, 1);
 }
 
 }  // namespace
