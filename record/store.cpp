@@ -575,7 +575,7 @@ void Store::KeepWaiting() {
 }
 
 void Store::Finish() {
-  if (!db_ || (waiting_answers_.empty() && waiting_shown_.empty())) return;
+  if (!db_ || !Waiting()) return;
   sqlite3_busy_timeout(db_, kFinishBusyMillis);
   KeepWaiting();
   if (db_ && !waiting_answers_.empty()) {

@@ -68,6 +68,8 @@ class Store : public Recorder {
   // Keeps what waits to be kept (the record was held by another program's write), waiting for
   // it up to 10 s: at the end of a session, before failure() is told. The destructor does it too.
   void Finish();
+  // Whether anything waits to be kept.
+  bool Waiting() const { return !waiting_answers_.empty() || !waiting_shown_.empty(); }
   // Why the record could not be kept ("" while all is well).
   const std::string& failure() const { return failure_; }
   void UseReview(bool review) { review_ = review; }

@@ -216,6 +216,11 @@ int main(int argc, char** argv) {
   record::UseRecorder(nullptr);
   if (placed && !path.empty()) {
     store.Opened();  // a record that cannot be kept is said all the same
+    if (store.Waiting() && store.failure().empty()) {
+      std::fprintf(stderr,
+                   "tessivar: the last answers wait to be kept: another program is writing to "
+                   "the record (at most 10 s)\n");
+    }
     store.Finish();
   }
   if (!placed) {

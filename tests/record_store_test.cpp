@@ -424,6 +424,7 @@ TEST(LearnerRecord, AnswersWaitForARecordHeldByAnotherWrite) {
   session.Answer(kGold, Kind::Name, Kind::Symbol, "Au", true);  // the waiting ones first
   ASSERT_TRUE(hold());
   session.Answer(kIron, Kind::Name, Kind::Symbol, "Fe", true);
+  EXPECT_TRUE(session.Waiting());
   std::thread later([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     release();
@@ -432,6 +433,7 @@ TEST(LearnerRecord, AnswersWaitForARecordHeldByAnotherWrite) {
   later.join();
   sqlite3_close(other);
   EXPECT_EQ(session.failure(), "");
+  EXPECT_FALSE(session.Waiting());
   std::vector<std::string> kept;
   for (const record::AnswerRow& row : session.Answers()) kept.push_back(row.answer);
   EXPECT_EQ(kept, (std::vector<std::string>{"26", "79", "Au", "Fe"}));
