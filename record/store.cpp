@@ -22,7 +22,7 @@ namespace {
 // How long a write waits for another session's, at most: a screen never waits longer. Opening
 // the record (once a session, at its first answer or screen) may wait longer, for sessions that
 // start together each bring an old record up to date or change its journal in turn.
-constexpr int kBusyMillis = 200, kOpenBusyMillis = 2000, kFinishBusyMillis = 10000;
+constexpr int kBusyMillis = 200, kOpenBusyMillis = 2000;
 
 // The first schema (version 1) kept the answers without the element's symbol and name, and
 // no screens; version 2 adds them; version 3 the memory of each fact.
@@ -576,13 +576,13 @@ void Store::KeepWaiting() {
 
 void Store::Finish() {
   if (!db_ || !Waiting()) return;
-  sqlite3_busy_timeout(db_, kFinishBusyMillis);
+  sqlite3_busy_timeout(db_, kFinishWaitSeconds * 1000);
   KeepWaiting();
   if (db_ && !waiting_answers_.empty()) {
     failure_ = std::to_string(waiting_answers_.size()) +
                (waiting_answers_.size() == 1 ? " answer was" : " answers were") +
                " not kept: another program held the record to write for longer than " +
-               std::to_string(kFinishBusyMillis / 1000) + " s";
+               std::to_string(kFinishWaitSeconds) + " s";
     Close();
   }
 }
@@ -723,24 +723,18 @@ int Store::ReviewPick(int low, int high, Kind given) {
   return schedule_->Choose(low, high, given, Now());
 }
 
-namespace {
-
-// "off" in any case, with spaces around it or not: a learner who writes OFF or "off " means
-// off (a file of that name is still ./off).
-bool IsOff(const std::string& setting) {
-  const size_t first = setting.find_first_not_of(' '), last = setting.find_last_not_of(' ');
-  if (first == std::string::npos || last - first != 2) return false;
-  std::string word = setting.substr(first, 3);
-  for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return word == "off";
+bool IsWord(const std::string& text, const char* word) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return *word == '\0';
+  std::string typed = text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
+  for (char& c : typed) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return typed == word;
 }
-
-}  // namespace
 
 bool RecordPath(std::string& path, std::string& error) {
   const char* setting = std::getenv("TESSIVAR_RECORD");
   if (setting && *setting) {
-    path = IsOff(setting) ? "" : setting;
+    path = IsWord(setting, "off") ? "" : setting;
     return true;
   }
   const char* state = std::getenv("XDG_STATE_HOME");

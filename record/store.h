@@ -66,7 +66,9 @@ class Store : public Recorder {
   // asked of a record this program has open.
   static bool InUse(const std::string& path);
   // Keeps what waits to be kept (the record was held by another program's write), waiting for
-  // it up to 10 s: at the end of a session, before failure() is told. The destructor does it too.
+  // it up to kFinishWaitSeconds: at the end of a session, before failure() is told. The
+  // destructor does it too.
+  static constexpr int kFinishWaitSeconds = 10;
   void Finish();
   // Whether anything waits to be kept.
   bool Waiting() const { return !waiting_answers_.empty() || !waiting_shown_.empty(); }
@@ -124,5 +126,9 @@ class Store : public Recorder {
 // $XDG_STATE_HOME/tessivar/record.sqlite3, else ~/.local/state/tessivar/record.sqlite3. False
 // and a message where it cannot be told.
 bool RecordPath(std::string& path, std::string& error);
+// Whether what the learner typed (a setting, an answer to a question) is `word` (lower case),
+// in any case, with blanks around it or not: OFF or "off " means off (a file of that name is
+// still ./off), Yes means yes.
+bool IsWord(const std::string& text, const char* word);
 
 }  // namespace record

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,15 +26,6 @@
 #endif
 
 namespace {
-
-// Whether the answer to a question is yes: y or yes, in any case, spaces around it or not.
-bool Yes(std::string answer) {
-  const size_t first = answer.find_first_not_of(" \t\r");
-  answer = first == std::string::npos ? "" : answer.substr(first);
-  answer.erase(answer.find_last_not_of(" \t\r") + 1);
-  for (char& c : answer) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return answer == "y" || answer == "yes";
-}
 
 // --forget: deletes the record at `path` (with its -wal and -shm) only where it is one. A link
 // is neither followed nor deleted: deleting it would leave the record, and following it would
@@ -80,7 +70,8 @@ int Forget(const std::string& path, bool asked) {
     std::printf("Delete the learner's record %s? [y/N] ", shown.c_str());
     std::fflush(stdout);
     std::string answer;
-    if (!std::getline(std::cin, answer) || !Yes(answer)) {
+    if (!std::getline(std::cin, answer) ||
+        !(record::IsWord(answer, "y") || record::IsWord(answer, "yes"))) {
       std::printf("The record is kept.\n");
       return 1;
     }
@@ -219,7 +210,8 @@ int main(int argc, char** argv) {
     if (store.Waiting() && store.failure().empty()) {
       std::fprintf(stderr,
                    "tessivar: the last answers wait to be kept: another program is writing to "
-                   "the record (at most 10 s)\n");
+                   "the record (at most %d s)\n",
+                   record::Store::kFinishWaitSeconds);
     }
     store.Finish();
   }
